@@ -1,0 +1,11 @@
+#include "config/Space.h"
+
+namespace echo {
+
+void Space::release() {
+  xAxis = {};
+  zAxis = {};
+  tAxis = {};
+}
+
+} // namespace echo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "config/ErrorCode.h"
+
+namespace echo {
+
+struct Probe;
+struct Space;
+
+// An .nlrf RF file: 18 float32 header words, then lines of K channels x S samples.
+inline constexpr int kNlrfHeaderWords = 18;
+using NlrfHeader = std::array<float, kNlrfHeaderWords>;
+
+void writeNlrfHeader(std::FILE* file, const Probe& probe, const Space& space);
+// Creates the file with the header and one line of nbRfChannels x nbSamples floats.
+ErrorCode writeNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
+                        const Space& space);
+// Line 0 creates the file with its header; later lines are appended.
+ErrorCode appendNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
+                         const Space& space, std::int32_t lineIndex);
+
+// The one reader of .nlrf files. open() reads the header and checks that the
+// file holds at least `linesRequired` lines of trunc(word 10) x trunc(word 9)
+// floats; a missing, short or inconsistent file gives 400 after a message
+// naming the file.
+class NlrfReader {
+public:
+  NlrfReader() = default;
+  NlrfReader(const NlrfReader&) = delete;
+  NlrfReader& operator=(const NlrfReader&) = delete;
+  ~NlrfReader();
+
+  ErrorCode open(const std::string& fileName, std::int64_t linesRequired);
+  const NlrfHeader& header() const { return header_; }
+  std::int32_t nbSamples() const { return nbSamples_; }   // S, trunc(word 9)
+  std::int32_t nbChannels() const { return nbChannels_; } // K, trunc(word 10)
+  // Reads `count` floats from the data part, in file order; 400 on a short read.
+  ErrorCode read(float* destination, std::int64_t count);
+  void close();
+
+private:
+  std::FILE* file_ = nullptr;
+  std::string fileName_;
+  NlrfHeader header_{};
+  std::int32_t nbSamples_ = 0;
+  std::int32_t nbChannels_ = 0;
+};
+
+} // namespace echo

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+#include "config/ErrorCode.h"
+
+namespace echo {
+
+struct Probe;
+
+// Curved array of radius R: per-line angles and lateral origins. Refuses
+// (non-zero result, nothing changed) a radius below half a pitch.
+ErrorCode defineSectorialScan(Probe& probe, float radius);
+// Steering angles, number of directions and focal points of a phased-array scan.
+void definePhasedArrayScan(Probe& probe);
+// Moves the transmit focus to the plane-wave depth when plane waves are used.
+void forcePlaneWaveFocus(Probe& probe);
+// Steering angle of line i used by the receive beamforming.
+float lineSteeringAngle(const Probe& probe, std::int32_t line);
+
+} // namespace echo
