@@ -23,6 +23,7 @@ inline constexpr ErrorCode kFieldFileWriteError = 407;     // pressure-field fil
 inline constexpr ErrorCode kMissingFullField = 408;        // delay-and-sum without a stored 3D+t field
 inline constexpr ErrorCode kLineOutOfRange = 409;          // --i_line outside the scan
 inline constexpr ErrorCode kPsfExtractionFailed = 410;     // a PSF window leaves the image
+inline constexpr ErrorCode kPictureError = 411;            // B-mode picture of lines under 256 samples
 inline constexpr ErrorCode kUnknownPhantom = 501;          // unknown phantom type
 inline constexpr ErrorCode kInvalidPhantomCount = 502;     // phantom count its layout cannot hold
 

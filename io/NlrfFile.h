@@ -39,11 +39,15 @@ public:
   const NlrfHeader& header() const { return header_; }
   std::int32_t nbSamples() const { return nbSamples_; }   // S, trunc(word 9)
   std::int32_t nbChannels() const { return nbChannels_; } // K, trunc(word 10)
+  const std::string& fileName() const { return fileName_; }
   // Reads `count` floats from the data part, in file order; 400 on a short read.
   ErrorCode read(float* destination, std::int64_t count);
   void close();
 
 private:
+  // Prints "Error in the nlrf file <name>: <reason>", closes the file, returns 400.
+  ErrorCode refuse(const std::string& reason);
+
   std::FILE* file_ = nullptr;
   std::string fileName_;
   NlrfHeader header_{};

@@ -1,0 +1,86 @@
+#include "config/SettingsValidation.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "config/Probe.h"
+#include "config/SettingsFile.h"
+#include "config/Space.h"
+
+namespace echo {
+namespace {
+
+void reportInvalid(int line, const std::string& value, const char* need) {
+  std::printf("Invalid settings: line %d (%s) holds %s; %s\n", line,
+              std::string(settingsLineLabel(line)).c_str(), value.c_str(), need);
+}
+
+// A count that must be at least `minimum`.
+bool countAtLeast(int line, std::int32_t value, std::int32_t minimum) {
+  if (value >= minimum) {
+    return true;
+  }
+  reportInvalid(line, std::to_string(value),
+                ("at least " + std::to_string(minimum) + " is needed").c_str());
+  return false;
+}
+
+// The value as the settings file shows it: the field in the file's unit.
+std::string inFileUnit(float value, double toFileUnit) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value) * toFileUnit);
+  return text;
+}
+
+// A length, frequency or material constant that must be positive and finite.
+bool positive(int line, float value, double toFileUnit) {
+  if (value > 0.0f && std::isfinite(value)) {
+    return true;
+  }
+  reportInvalid(line, inFileUnit(value, toFileUnit), "a positive value is needed");
+  return false;
+}
+
+constexpr double kMicrometres = 1e6;
+constexpr double kMillimetres = 1000.0;
+constexpr double kMegahertz = 1e-6;
+constexpr double kAsIs = 1.0;
+
+bool validKerf(const Probe& probe) {
+  if (probe.kerf >= 0.0f && probe.kerf < probe.pitch) {
+    return true;
+  }
+  const std::string need = "a value of at least 0 and below the pitch (" +
+                           inFileUnit(probe.pitch, kMicrometres) + ") is needed";
+  reportInvalid(2, inFileUnit(probe.kerf, kMicrometres), need.c_str());
+  return false;
+}
+
+bool validDepthRange(const Space& space) {
+  if (space.zMax > space.zMin && std::isfinite(space.zMin) && std::isfinite(space.zMax)) {
+    return true;
+  }
+  const std::string need =
+      "a finite value above the z minimum (" + inFileUnit(space.zMin, kMillimetres) + ") is needed";
+  reportInvalid(31, inFileUnit(space.zMax, kMillimetres), need.c_str());
+  return false;
+}
+
+} // namespace
+
+ErrorCode validateSettings(const Probe& probe, const Space& space) {
+  // In the order of the settings lines, so that the first bad line is named.
+  const bool valid =
+      positive(1, probe.pitch, kMicrometres) && validKerf(probe) &&
+      positive(3, probe.height, kMillimetres) && positive(8, probe.soundSpeed, kAsIs) &&
+      positive(9, probe.density, kAsIs) && countAtLeast(10, probe.nbActiveElements, 1) &&
+      countAtLeast(11, probe.nbLines, 0) && positive(12, probe.centralFrequency, kMegahertz) &&
+      positive(13, probe.samplingFrequency, kMegahertz) && countAtLeast(23, space.nbX, 2) &&
+      countAtLeast(24, space.nbY, 1) && countAtLeast(25, space.nbZ, 2) &&
+      countAtLeast(26, space.nbT, 1) && positive(27, space.dz, kMillimetres) &&
+      validDepthRange(space);
+  return valid ? kSuccess : kInvalidSettings;
+}
+
+} // namespace echo
