@@ -20,19 +20,23 @@ float halfSineWindow(std::int32_t i, std::int32_t n) {
       std::sin(static_cast<double>(kPiFloat * static_cast<float>(i) / static_cast<float>(n - 1))));
 }
 
-// Weight of element i of an aperture of n active elements for the named window;
-// apertures too small for the window's formula are uniform.
-float elementWeight(const std::string &name, std::int32_t i, std::int32_t n) {
-  if (name == "Hanning") {
-    return n < 2 ? 1.0f : hanningWindow(i, n);
+float uniformWindow(std::int32_t, std::int32_t) { return 1.0f; }
+
+using ElementWindow = float (*)(std::int32_t i, std::int32_t n);
+
+// The window of the name for an aperture of n active elements; apertures too
+// small for the window's formula are uniform.
+ElementWindow elementWindow(const std::string &name, std::int32_t n) {
+  if (name == "Hanning" && n >= 2) {
+    return hanningWindow;
   }
-  if (name == "Hamming") {
-    return n <= 2 ? 1.0f : hammingWindow(i, n);
+  if (name == "Hamming" && n > 2) {
+    return hammingWindow;
   }
-  if (name == "Cosine" || name == "Sine") {
-    return n < 2 ? 1.0f : halfSineWindow(i, n);
+  if ((name == "Cosine" || name == "Sine") && n >= 2) {
+    return halfSineWindow;
   }
-  return 1.0f;
+  return uniformWindow;
 }
 
 std::vector<float> &weightsOf(Probe &probe, bool receive) {
@@ -45,9 +49,10 @@ ErrorCode apodizationByName(Probe &probe, bool receive, const std::string &name,
                             bool keepPerElement) {
   probe.nbRfChannels = 1;
   const std::int32_t nbElements = std::max(probe.nbElements, 0);
+  const ElementWindow window = elementWindow(name, probe.nbActiveElements);
   std::vector<float> weights(static_cast<std::size_t>(nbElements));
   for (std::int32_t i = 0; i < nbElements; ++i) {
-    weights[static_cast<std::size_t>(i)] = elementWeight(name, i, probe.nbActiveElements);
+    weights[static_cast<std::size_t>(i)] = window(i, probe.nbActiveElements);
   }
   if (keepPerElement) {
     probe.nbRfChannels = probe.nbElements;
@@ -57,24 +62,19 @@ ErrorCode apodizationByName(Probe &probe, bool receive, const std::string &name,
 }
 
 ErrorCode loadApodizationFile(Probe &probe, bool receive, const std::string &path) {
-  BinaryFileReader reader;
-  if (!reader.open(path)) {
-    return kOpenFileError;
-  }
+  BinaryFileReader reader(path, "apodization file");
   std::int32_t count = 0;
-  if (!reader.readInt32(count)) {
-    std::printf("The apodization file %s is truncated\n", path.c_str());
-    return kOpenFileError;
+  ErrorCode status = reader.openAndReadCount(count);
+  if (status != kSuccess) {
+    return status;
   }
   if (count != probe.nbElements) {
     return kApodizationCountMismatch;
   }
-  const auto nbWeights = static_cast<std::size_t>(std::max(count, 0));
   std::vector<float> weights;
-  if (reader.remainingBytes() < nbWeights * sizeof(float) ||
-      !reader.readFloats(nbWeights, weights)) {
-    std::printf("The apodization file %s is truncated\n", path.c_str());
-    return kOpenFileError;
+  status = reader.readFloats(static_cast<std::size_t>(std::max(count, 0)), weights);
+  if (status != kSuccess) {
+    return status;
   }
   weightsOf(probe, receive) = std::move(weights);
   return kSuccess;

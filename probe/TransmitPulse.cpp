@@ -99,26 +99,24 @@ ErrorCode synthesizeTransmitPulse(Probe &probe, const std::string &windowName) {
 
 ErrorCode loadTransmitSignalFile(Probe &probe, const std::string &path,
                                  const std::string &windowName) {
-  BinaryFileReader reader;
-  if (!reader.open(path)) {
-    return kOpenFileError;
-  }
+  BinaryFileReader reader(path, "transmitted signal file");
   std::int32_t count = 0;
-  if (!reader.readInt32(count)) {
-    std::printf("The transmitted signal file %s is truncated\n", path.c_str());
-    return kOpenFileError;
+  ErrorCode status = reader.openAndReadCount(count);
+  if (status != kSuccess) {
+    return status;
   }
   if (count < 0) {
     std::printf("The transmitted signal file %s announces %d samples\n", path.c_str(), count);
     return kOpenFileError;
   }
-  const auto nbSamples = static_cast<std::size_t>(count);
   std::vector<float> fundamental;
   std::vector<float> harmonic;
-  if (reader.remainingBytes() < 2 * nbSamples * sizeof(float) ||
-      !reader.readFloats(nbSamples, fundamental) || !reader.readFloats(nbSamples, harmonic)) {
-    std::printf("The transmitted signal file %s is truncated\n", path.c_str());
-    return kOpenFileError;
+  status = reader.readFloats(static_cast<std::size_t>(count), fundamental);
+  if (status == kSuccess) {
+    status = reader.readFloats(static_cast<std::size_t>(count), harmonic);
+  }
+  if (status != kSuccess) {
+    return status;
   }
   if (!hasValidFrequencies(probe)) {
     return kInvalidSettings;
