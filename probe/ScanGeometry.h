@@ -11,7 +11,8 @@ struct Probe;
 // Curved array of radius R: per-line angles and lateral origins. Refuses
 // (non-zero result, nothing changed) a radius below half a pitch.
 ErrorCode defineSectorialScan(Probe& probe, float radius);
-// Steering angles, number of directions and focal points of a phased-array scan.
+// Steering angles, number of directions and focal points of a phased-array scan;
+// a line count of 1 or less (0 included) gives one direction at the signed angle.
 void definePhasedArrayScan(Probe& probe);
 // Moves the transmit focus to the plane-wave depth when plane waves are used.
 void forcePlaneWaveFocus(Probe& probe);
