@@ -38,7 +38,9 @@ struct PressureField {
   void allocate(std::int32_t nbX, std::int32_t nbY, std::int32_t nbPlanes);
   void release();
   void windowFullField(std::int32_t nbFieldPlanes, std::int32_t nbT, float zMax);
-  void resampleToSpace(const Probe& probe, const Space& space);
+  // Moves the peaks onto the Space grid; 406 (field unchanged) when the Space
+  // axes do not match the field.
+  ErrorCode resampleToSpace(const Probe& probe, const Space& space);
   ErrorCode writeFieldFile(const std::string& path, bool includeReduced, bool includeFull) const;
   ErrorCode readFieldFile(const std::string& path);
 };
