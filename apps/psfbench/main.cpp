@@ -1,1 +1,4 @@
-int main() { return 0; }
+#include "psf/PsfBench.h"
+
+// No options: every input is a fixed file of the working directory.
+int main() { return echo::runPsfBench(); }

@@ -1,0 +1,42 @@
+#include "psf/PointSpreadFunction.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace echo {
+
+void allocatePsf(PointSpreadFunction &psf, std::int32_t width, std::int32_t height) {
+  psf.width = std::max(width, 0);
+  psf.height = std::max(height, 0);
+  const auto columns = static_cast<std::size_t>(psf.width);
+  const auto rows = static_cast<std::size_t>(psf.height);
+  psf.data.assign(columns * rows, 0.0f);
+  psf.xAxis.assign(columns, 0.0f);
+  psf.zAxis.assign(rows, 0.0f);
+}
+
+ErrorCode saveArray2d(const std::string &fileName, const std::vector<float> &values,
+                      std::int32_t width, std::int32_t height) {
+  std::printf("\t\tSaving file in %s\n", fileName.c_str());
+  if (width < 0 || height < 0 ||
+      values.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+    return kOpenFileError;
+  }
+  std::FILE *file = std::fopen(fileName.c_str(), "wb");
+  if (file == nullptr) {
+    return kOpenFileError;
+  }
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  const bool written = std::fwrite(&width, sizeof width, 1, file) == 1 &&
+                       std::fwrite(&height, sizeof height, 1, file) == 1 &&
+                       std::fwrite(values.data(), sizeof(float), count, file) == count;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    // A debug array cut short would read as a smaller image: drop it.
+    std::remove(fileName.c_str());
+    return kOpenFileError;
+  }
+  return kSuccess;
+}
+
+} // namespace echo
