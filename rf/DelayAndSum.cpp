@@ -1,0 +1,117 @@
+#include "rf/DelayAndSum.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "config/Probe.h"
+#include "config/Space.h"
+#include "medium/Scatterers.h"
+#include "propagation/PressureField.h"
+#include "rf/LineSynthesis.h"
+#include "rf/RoundedMath.h"
+#include "rf/ScattererIntegration.h"
+
+namespace echo {
+
+namespace {
+
+std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 0)); }
+
+// The stored field must hold nbT time samples of every cell of at least two
+// planes (the depth step is taken from the first two).
+bool fullFieldComplete(const PressureField &field, std::int32_t nbT) {
+  const std::size_t cells = sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbFieldPlanes);
+  return field.nbFieldPlanes >= 2 && nbT >= 1 && field.xAxis.size() >= sizeOf(field.nbX) &&
+         field.yAxis.size() >= sizeOf(field.nbY) &&
+         field.fieldZ.size() >= sizeOf(field.nbFieldPlanes) &&
+         field.fullField.size() >= cells * sizeOf(nbT);
+}
+
+} // namespace
+
+ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
+                                float *channelBuffer) {
+  const Probe &probe = input.probe;
+  const Scatterers &scatterers = input.scatterers;
+  const PressureField &field = input.field;
+  const std::int32_t n = input.space.nbSamples;
+  const std::int32_t nbT = input.space.nbT;
+  if (!fullFieldComplete(field, nbT)) {
+    std::printf("No stored 3D+t pressure field for the delay-and-sum reconstruction\n");
+    return kMissingFullField;
+  }
+  std::vector<float> waveform;
+  try {
+    waveform.resize(sizeOf(nbT));
+  } catch (const std::bad_alloc &) {
+    return kOutOfMemory;
+  }
+  std::fill_n(channelBuffer, sizeOf(probe.nbElements) * sizeOf(n), 0.0f);
+
+  const float c = probe.soundSpeed;
+  const float fs = probe.samplingFrequency;
+  const float firstSampleTime = 2.0f * input.space.zMin / c;
+  const float lineOrigin = probe.linePositions[static_cast<std::size_t>(line)];
+  const float zSpacing = field.fieldZ[1] - field.fieldZ[0];
+  const auto nbElements = static_cast<float>(probe.nbElements);
+  const std::size_t timeStride =
+      sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbFieldPlanes);
+
+  for (std::size_t k = 0; k < sizeOf(scatterers.windowCount); ++k) {
+    const auto s = static_cast<std::size_t>(scatterers.selection[k]);
+    const float x = scatterers.x[s] - lineOrigin;
+    const float y = scatterers.y[s];
+    const float z = scatterers.z[s];
+    const float share = scatterers.amplitude[s] / nbElements;
+    const std::int32_t ix = nearestCell(x, field.xAxis.data(), field.nbX, probe.pitch);
+    const std::int32_t iy = nearestCell(y, field.yAxis.data(), field.nbY, probe.pitch);
+    const std::int32_t iz = nearestCell(z, field.fieldZ.data(), field.nbFieldPlanes, zSpacing);
+    if (ix < 0 || iy < 0 || iz < 0) {
+      continue; // outside the stored field
+    }
+    const std::size_t cell =
+        sizeOf(ix) + sizeOf(field.nbX) * (sizeOf(iy) + sizeOf(field.nbY) * sizeOf(iz));
+
+    // The field is stored in retarded time along z: a scatterer off the line
+    // axis is reached later by the extra path lengthFromOrigin - z.
+    const float lengthFromOrigin = sqrtRounded(y * y + x * x + z * z);
+    const double lateShift = static_cast<double>((lengthFromOrigin - z) / c * fs) + 0.5;
+    if (!(lateShift > -1.0 && lateShift < static_cast<double>(n))) {
+      continue; // no trace can hold the waveform
+    }
+    const auto shift = static_cast<std::int32_t>(lateShift);
+
+    for (std::size_t l = 0; l < waveform.size(); ++l) {
+      waveform[l] = share * field.fullField[cell + l * timeStride];
+    }
+    for (std::size_t j = 0; j < sizeOf(probe.nbElements); ++j) {
+      const ElementPosition &element = probe.elementPositions[j];
+      const float ey = y - element.y;
+      const float ex = x - element.x;
+      const float receiveLength = sqrtRounded(ey * ey + z * z + ex * ex);
+      const float delaySamples =
+          std::fabs(firstSampleTime - (receiveLength + lengthFromOrigin) / c) * fs + 1.5f;
+      if (!(delaySamples < static_cast<float>(n))) {
+        continue;
+      }
+      const auto delay = static_cast<std::int32_t>(delaySamples);
+      // A waveform that would not fit in the trace is dropped whole; the start
+      // test also covers an emission that began before the field window.
+      const std::int32_t start = std::max(delay - probe.sourceStartIndex, 0);
+      if (shift + nbT + delay >= n || start > n - nbT) {
+        continue;
+      }
+      float *trace = channelBuffer + j * sizeOf(n) + sizeOf(start);
+      for (std::size_t l = 0; l < waveform.size(); ++l) {
+        trace[l] += waveform[l];
+      }
+    }
+  }
+  return kSuccess;
+}
+
+} // namespace echo
