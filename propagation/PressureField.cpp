@@ -259,12 +259,13 @@ ErrorCode PressureField::readFieldFile(const std::string &path) {
         wordsKnown &&
         boundedProduct({std::uint64_t(fileX), std::uint64_t(fileY), std::uint64_t(filePlanes)},
                        limit, volume) &&
-        boundedProduct({volume, std::uint64_t(fileT)}, limit, full) &&
-        boundedProduct({std::uint64_t(fileX), std::uint64_t(filePlanes), std::uint64_t(fileT)},
-                       limit, reduced);
+        (fullFlag == 0 || boundedProduct({volume, std::uint64_t(fileT)}, limit, full)) &&
+        (reducedFlag == 0 ||
+         boundedProduct({std::uint64_t(fileX), std::uint64_t(filePlanes), std::uint64_t(fileT)},
+                        limit, reduced));
     const std::uint64_t needed = kHeaderWords + std::uint64_t(fileX) + std::uint64_t(fileY) +
                                  std::uint64_t(filePlanes) + std::uint64_t(peakCount) * volume +
-                                 (fullFlag == 1 ? full : 0) + (reducedFlag == 1 ? reduced : 0);
+                                 full + reduced;
     if (sized && needed <= limit) {
       try {
         loaded.allocate(fileX, fileY, filePlanes);

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,11 +13,10 @@
 #include "config/Space.h"
 #include "medium/NonlinearParameter.h"
 #include "propagation/PressureField.h"
+#include "support/TempDir.h"
 
 namespace echo {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A command line as the process receives it, program name first.
 struct CommandLine {
@@ -70,9 +67,9 @@ TEST(HandleDebugOption, MissingOrNonIntegerValueIsRefusedWithItsOptionNamed) {
   };
   for (const Case &c : cases) {
     MessageLog log;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(handleDebugOption(c.line.argc(), c.line.data(), log), kInvalidSettings);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
   }
 }
 
@@ -89,21 +86,15 @@ TEST(HandleImageNameOption, LastValueStandsCutTo511CharactersAndAMissingValueIsR
   EXPECT_EQ(options.imageName, longName.substr(0, 511));
 
   const CommandLine missing{"echosim", "--image_name"};
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(handleImageNameOption(missing.argc(), missing.data(), options), kInvalidSettings);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Missing value for option --image_name\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Missing value for option --image_name\n");
 }
 
 // Files of one test in a fresh directory, removed afterwards.
-class OptionFiles : public testing::Test {
+class OptionFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "options_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char *name) const { return (dir_ / name).string(); }
+  std::string path(const char *name) const { return dir_.file(name); }
 
   // A complete settings file; pitch in micrometres, dz in millimetres.
   std::string writeSettings(const char *name, double pitch, double dz, int nbX) const {
@@ -131,7 +122,7 @@ protected:
     return file;
   }
 
-  fs::path dir_;
+  testing::TempDir dir_;
   Probe probe;
   Space space;
   SimulationOptions options;
@@ -141,9 +132,9 @@ TEST_F(OptionFiles, PathGivenTwiceReadsBothFilesInOrderAndTheSecondValuesStand) 
   const std::string first = writeSettings("first.txt", 300, 0.1, 16);
   const std::string second = writeSettings("second.txt", 200, 0.25, 16);
   const CommandLine line{"echosim", "--path", first, "--PATH", first, "--path", second};
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   const ErrorCode result = handlePathOption(line.argc(), line.data(), probe, space, options);
-  const std::string printed = testing::internal::GetCapturedStdout();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
   ASSERT_EQ(result, kSuccess) << printed;
   EXPECT_FLOAT_EQ(probe.pitch, 200e-6f);
   EXPECT_FLOAT_EQ(space.dz, 0.25e-3f);
@@ -186,11 +177,11 @@ TEST_F(OptionFiles, PathOptionFailures) {
     Space freshSpace;
     SimulationOptions freshOptions;
     freshOptions.fieldFilesPath = "previous";
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(handlePathOption(c.line.argc(), c.line.data(), fresh, freshSpace, freshOptions),
               c.result)
         << c.what;
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
     if (c.message != nullptr) {
       EXPECT_EQ(printed, c.message) << c.what;
     } else {
@@ -227,15 +218,16 @@ TEST_F(OptionFiles, SignalOptionLoadsTheFileAndStopsAtAnUnreadableOne) {
 
   const CommandLine bad{"echosim", "--signal_TX", path("absent.bin"), "--signal_TX", signal};
   probe.transmitSignal.clear();
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(handleSignalOption(bad.argc(), bad.data(), probe), kOpenFileError);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error opening the transmitted signal file\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Error opening the transmitted signal file\n");
   EXPECT_TRUE(probe.transmitSignal.empty()) << "the later occurrence is not tried";
 
   const CommandLine missing{"echosim", "--signal_TX"};
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(handleSignalOption(missing.argc(), missing.data(), probe), kInvalidSettings);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "Missing value for option --signal_TX\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Missing value for option --signal_TX\n");
 }
 
 TEST(BuildFileNames, FieldAndBetaFilesPerLineAndImageFile) {
@@ -276,9 +268,9 @@ TEST(BuildFileNames, FieldAndBetaFilesPerLineAndImageFile) {
       beta.betaMap[5] = 5.0f;
     }
     PressureField field;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     buildFileNames(probe, options, beta, field, c.line);
-    testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(field.filePath, c.field) << c.what;
     EXPECT_EQ(beta.betaPlaneFile, c.beta) << c.what;
     EXPECT_EQ(options.nlrfOutputPath, "nlrf_file/cyst.nlrf") << c.what;

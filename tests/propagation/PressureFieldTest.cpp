@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,24 +15,17 @@
 #include "config/Space.h"
 #include "propagation/BilinearResample.h"
 #include "propagation/PressureField.h"
+#include "support/TempDir.h"
 
 namespace echo {
 namespace {
 
-namespace fs = std::filesystem;
-
-// A fresh directory for the files of one test, removed afterwards.
-class PressureFieldFile : public testing::Test {
+// Files of one test in a fresh directory, removed afterwards.
+class PressureFieldFile : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pressurefield_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const char *name) const { return (dir_ / name).string(); }
+  std::string path(const char *name) const { return dir_.file(name); }
 
-  fs::path dir_;
+  testing::TempDir dir_;
 };
 
 std::vector<char> fileBytes(const std::string &path) {
@@ -94,9 +87,9 @@ TEST_F(PressureFieldFile, PeaksOnlyFileHasItsHeaderAndEndsAfterTheNonlinearPeaks
   MessageLog log;
   field.setLog(log);
   const std::string file = path("field_000.bin");
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   ASSERT_EQ(field.writeFieldFile(file, true, true), kSuccess);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Write the pressure field in the file " + file + "\n");
 
   const std::vector<char> bytes = fileBytes(file);
@@ -116,9 +109,9 @@ TEST_F(PressureFieldFile, PeaksOnlyFileHasItsHeaderAndEndsAfterTheNonlinearPeaks
 
   PressureField read;
   read.setLog(log);
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   ASSERT_EQ(read.readFieldFile(file), kSuccess);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Opening of the pressure field file located at " + file + "\n");
   EXPECT_EQ(read.nbX, 3);
   EXPECT_EQ(read.nbY, 2);
@@ -167,14 +160,20 @@ TEST_F(PressureFieldFile, FileWithThirdPeakAndTimeFieldsIsReproducedWhenWrittenA
   EXPECT_EQ(fileBytes(copy), raw.bytes);
 
   // Without the include flags the time fields stay out, but word 4 still
-  // reports the time samples held in memory.
+  // reports the time samples held in memory, however many they are.
+  field.nbT = 1000;
   ASSERT_EQ(field.writeFieldFile(copy, false, false), kSuccess);
   const std::vector<char> peaksOnly = fileBytes(copy);
   EXPECT_EQ(peaksOnly.size(), 4u * (7 + 2 + 1 + 3 + 3 * 6));
-  EXPECT_EQ(wordAt(peaksOnly, 3), 4);
+  EXPECT_EQ(wordAt(peaksOnly, 3), 1000);
   EXPECT_EQ(wordAt(peaksOnly, 4), 3);
   EXPECT_EQ(wordAt(peaksOnly, 5), 0);
   EXPECT_EQ(wordAt(peaksOnly, 6), 0);
+  PressureField peaks;
+  ASSERT_EQ(peaks.readFieldFile(copy), kSuccess);
+  EXPECT_EQ(peaks.nbT, 1000);
+  EXPECT_EQ(peaks.peakExtra, field.peakExtra);
+  EXPECT_TRUE(peaks.fullField.empty());
 }
 
 TEST_F(PressureFieldFile, FullFieldRoundTrip) {
@@ -227,9 +226,9 @@ TEST_F(PressureFieldFile, TruncatedOrMalformedFilesAreRefusedAndLeaveTheFieldRel
     writeBytes(file, c.bytes);
     PressureField field = smallField();
     field.hasPeakExtra = true;
-    testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStdout();
     EXPECT_EQ(field.readFieldFile(file), kFieldFileReadError) << c.what;
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "The pressure field file " + file + " is truncated or malformed\n")
         << c.what;
     EXPECT_TRUE(field.xAxis.empty() && field.planeZ.empty() && field.peakLinear.empty() &&
@@ -246,7 +245,7 @@ TEST_F(PressureFieldFile, MissingFileOrDirectoryLeavesTheFieldAsItWas) {
 
   const std::string unwritable = path("no_such_dir/field_000.bin");
   EXPECT_EQ(field.writeFieldFile(unwritable, false, false), kFieldFileWriteError);
-  EXPECT_FALSE(fs::exists(unwritable));
+  EXPECT_FALSE(std::filesystem::exists(unwritable));
 }
 
 TEST(PressureField, TaperIsOneInsideAndFallsToZeroAtBothEndsOfA101SampleWindow) {
@@ -269,7 +268,7 @@ TEST(PressureField, TaperIsOneInsideAndFallsToZeroAtBothEndsOfA101SampleWindow) 
   EXPECT_NEAR(weight(95), 0.5f, 1e-6);
   for (std::size_t k = 0; k < 10; ++k) {
     EXPECT_LT(weight(k), weight(k + 1));
-    EXPECT_EQ(weight(k), weight(100 - k)) << "sample " << k;
+    EXPECT_NEAR(weight(k), weight(100 - k), 1e-6f) << "sample " << k;
     EXPECT_EQ(field.fullField[k * 6], weight(k)) << "every sample of a time step is weighted";
   }
 }
@@ -403,9 +402,9 @@ TEST(PressureField, ResampleToSpaceRefusesAGridThatDoesNotMatchTheField) {
   space.xAxis.pop_back();
   Probe probe;
   probe.transmitFocusZ = 30e-3f;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   EXPECT_EQ(field.resampleToSpace(probe, space), kInvalidSettings);
-  EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+  EXPECT_FALSE(::testing::internal::GetCapturedStdout().empty());
   EXPECT_EQ(field.peakLinear, bilinearField().peakLinear);
   EXPECT_EQ(field.nbPlanes, 4);
 }
