@@ -31,7 +31,9 @@ struct NonlinearParameter {
   void defineConstant(std::int32_t nbX, std::int32_t nbZ, float dx, float zMax);
   // Rebuilds the constant map (1000 rows) when the geometry changed and no file was loaded.
   void ensureDefault(std::int32_t nbX, float dx, float zMax);
-  // Reads a map file over a lateral extent `width`; 401 when it cannot be read.
+  // Reads a map file over a lateral extent `width`; 401 when it cannot be read,
+  // or, after a message naming it, when it is shorter than its sizes announce
+  // (the previous map is then kept).
   ErrorCode loadFile(const std::string& path, float width, float zMax);
   void updateRange();
   bool isHomogeneous();

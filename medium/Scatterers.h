@@ -37,10 +37,15 @@ struct Scatterers {
   void release();
   void allocate();
   void configure(float density, const std::string& type, const Space& space, const Probe& probe);
+  // Builds the set from type and density once: 0, 501 for an unknown type, 502
+  // for a count the layout cannot hold (nothing is built).
   ErrorCode generate();
+  // 402 when the file cannot be read or is shorter than its count announces;
+  // the set is then empty.
   ErrorCode importFile(const std::string& fileName, const Space& space);
   ErrorCode saveFile(const std::string& fileName) const;
   void saveUnrotatedSet();
+  // Rebuilds the working set from the unrotated copy (saveUnrotatedSet first).
   void rotate(float angle, float lateralShift, float radius);
   void resetSelection();
   ErrorCode makeAxialLine(std::int32_t n, float zStart, float zEnd);

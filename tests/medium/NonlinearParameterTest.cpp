@@ -10,6 +10,7 @@
 namespace echo {
 namespace {
 
+using testing::MediumFile;
 using testing::TempDir;
 using testing::writeMediumFile;
 
@@ -80,12 +81,7 @@ TEST(NonlinearParameter, FileRowsAreTransposedIntoTheLateralMajorMapAndStick) {
 
 TEST(NonlinearParameter, UnreadableFilesAreRefusedAndKeepThePreviousMap) {
   TempDir dir;
-  struct Case {
-    const char *name;
-    std::vector<std::int32_t> words;
-    std::vector<float> values;
-  };
-  const Case cases[] = {
+  const MediumFile cases[] = {
       {"short.bin", {3, 2}, {1, 2, 3, 4, 5}},
       {"header.bin", {3}, {}},
       {"empty.bin", {}, {}},
@@ -93,7 +89,7 @@ TEST(NonlinearParameter, UnreadableFilesAreRefusedAndKeepThePreviousMap) {
       {"zero.bin", {0, 2}, {}},
       {"huge.bin", {100000, 100000}, {1, 2}},
   };
-  for (const Case &c : cases) {
+  for (const MediumFile &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
     writeMediumFile(path, c.words, c.values);

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "config/Probe.h"
-#include "config/Space.h"
 #include "medium/FetusImage.h"
 #include "medium/MediumTestFiles.h"
 #include "medium/RandomDraws.h"
@@ -16,14 +15,7 @@
 namespace echo {
 namespace {
 
-Space phantomSpace() {
-  Space space;
-  space.xMax = 0.02f;
-  space.yMax = 0.002f;
-  space.zMin = 0.01f;
-  space.zMax = 0.09f;
-  return space;
-}
+Space phantomSpace() { return testing::mediumBox(0.02f, 0.002f, 0.01f, 0.09f); }
 
 // A 5 MHz, 64-element, 0.3 mm pitch probe focused at 40 mm; lens focus 20 mm.
 Probe phantomProbe() {

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 
-#include "config/Space.h"
 #include "medium/MediumTestFiles.h"
 #include "medium/Scatterers.h"
 #include "support/TempDir.h"
@@ -12,17 +11,11 @@
 namespace echo {
 namespace {
 
+using testing::MediumFile;
 using testing::TempDir;
 using testing::writeMediumFile;
 
-Space mediumSpace() {
-  Space space;
-  space.xMax = 0.02f;
-  space.yMax = 0.005f;
-  space.zMin = 0.01f;
-  space.zMax = 0.05f;
-  return space;
-}
+Space mediumSpace() { return testing::mediumBox(0.02f, 0.005f, 0.01f, 0.05f); }
 
 // x, then y, then z, then amplitude, as a scatterer file stores them.
 std::vector<float> columns(const std::vector<float> &x, const std::vector<float> &y,
@@ -91,18 +84,13 @@ TEST(ScatterersFile, EmptyFileGivesAnEmptySet) {
 
 TEST(ScatterersFile, UnreadableFilesLeaveAnEmptySet) {
   TempDir dir;
-  struct Case {
-    const char *name;
-    std::vector<std::int32_t> words;
-    std::vector<float> values;
-  };
-  const Case cases[] = {
+  const MediumFile cases[] = {
       {"short.bin", {2}, {0, 0.001f, 0, 0, 0.02f, 0.03f, 1}},
       {"nocount.bin", {}, {}},
       {"negative.bin", {-1}, {0, 0, 0.02f, 1}},
       {"huge.bin", {0x7fffffff}, {0, 0, 0.02f, 1}},
   };
-  for (const Case &c : cases) {
+  for (const MediumFile &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
     writeMediumFile(path, c.words, c.values);
