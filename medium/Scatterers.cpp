@@ -105,9 +105,9 @@ ErrorCode Scatterers::importFile(const std::string &fileName, const Space &space
   floatsAt(bytes, kCountBytes + 3 * n * sizeof(float), n, amplitude);
   count = fileCount;
 
-  // Reflectors outside the medium are silenced, never removed: a reflector
-  // beyond the elevation slab, or at or above the first depth, or below the
-  // last, keeps its place but returns no echo. Values that are not numbers
+  // Reflectors outside the medium are silenced, never removed: one beyond the
+  // elevation slab, at or shallower than the first depth, or deeper than the
+  // last keeps its place but returns no echo. Values that are not numbers
   // fail the range tests and are silenced too.
   for (std::size_t i = 0; i < x.size(); ++i) {
     if (!(std::fabs(y[i]) <= yHalfWidth)) {
