@@ -15,13 +15,14 @@ class SpectralWorkspace {
 public:
   // Drops any arrays held: the start of a new computation.
   void reset() { release(); }
-  // Allocates Nx*Ny*Nf complex values per spectrum unless already reserved;
-  // 100 when memory is exhausted.
+  // Allocates Nx*Ny*Nf complex values per spectrum (Nf = Nt/2 + 1, the
+  // non-negative frequencies of the real-to-complex transform) unless arrays at
+  // least that large are already reserved; 100 when memory is exhausted.
   ErrorCode reserve(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT);
   void release();
 
-  fftw_complex* sourceSpectrum() const { return sourceSpectrum_.get(); }
-  fftw_complex* workSpectrum() const { return workSpectrum_.get(); }
+  fftw_complex *sourceSpectrum() const { return sourceSpectrum_.get(); }
+  fftw_complex *workSpectrum() const { return workSpectrum_.get(); }
   bool isReserved() const { return static_cast<bool>(sourceSpectrum_); }
 
 private:

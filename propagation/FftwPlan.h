@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include <fftw3.h>
+
+namespace echo {
+
+// One FFTW plan of a 3-D real-to-complex or complex-to-real transform of
+// logical size Nx x Ny x Nt, unnormalised, destroyed with its owner on every
+// exit path. Empty (null) when FFTW could not plan.
+class FftwPlan {
+public:
+  FftwPlan() = default;
+  ~FftwPlan() { reset(); }
+  FftwPlan(const FftwPlan &) = delete;
+  FftwPlan &operator=(const FftwPlan &) = delete;
+  FftwPlan(FftwPlan &&other) noexcept : plan_(std::exchange(other.plan_, nullptr)) {}
+  FftwPlan &operator=(FftwPlan &&other) noexcept {
+    if (this != &other) {
+      reset();
+      plan_ = std::exchange(other.plan_, nullptr);
+    }
+    return *this;
+  }
+
+  // Forward transform of the real plane `in` into the half spectrum `out`.
+  static FftwPlan realToComplex(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double *in,
+                                fftw_complex *out, unsigned flags) {
+    return FftwPlan(fftw_plan_dft_r2c_3d(nbX, nbY, nbT, in, out, flags));
+  }
+  // Inverse transform of the half spectrum `in` (overwritten) into the real plane `out`.
+  static FftwPlan complexToReal(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
+                                fftw_complex *in, double *out, unsigned flags) {
+    return FftwPlan(fftw_plan_dft_c2r_3d(nbX, nbY, nbT, in, out, flags));
+  }
+
+  void execute() const { fftw_execute(plan_); }
+  void reset() {
+    if (plan_ != nullptr) {
+      fftw_destroy_plan(plan_);
+      plan_ = nullptr;
+    }
+  }
+  explicit operator bool() const { return plan_ != nullptr; }
+
+private:
+  explicit FftwPlan(fftw_plan plan) : plan_(plan) {}
+
+  fftw_plan plan_ = nullptr;
+};
+
+} // namespace echo

@@ -1,0 +1,269 @@
+#include "propagation/Gasm.h"
+
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include "config/Clock.h"
+#include "config/MessageLog.h"
+#include "config/Probe.h"
+#include "config/SimulationOptions.h"
+#include "config/Space.h"
+#include "medium/NonlinearParameter.h"
+#include "propagation/BetaSampling.h"
+#include "propagation/FftwArray.h"
+#include "propagation/FftwPlan.h"
+#include "propagation/FieldGrid.h"
+#include "propagation/PlaneAccumulation.h"
+#include "propagation/PressureField.h"
+#include "propagation/SolverOutput.h"
+#include "propagation/SourcePlane.h"
+
+namespace echo {
+
+namespace {
+
+// Single-precision complex value of the propagated spectra.
+struct ComplexF {
+  float re;
+  float im;
+};
+
+ComplexF operator*(ComplexF a, ComplexF b) {
+  return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+
+// Axial wave number (rad/m) and attenuation (Np/m, <= 0) of one spectral point.
+struct WaveNumber {
+  float kz;
+  float alpha;
+};
+
+// Working arrays of one GASM call, in the order of the spectrum arrays.
+struct GasmArrays {
+  FftwArray<double> field;            // the plane being worked on: p1, p1^2, then p2
+  FftwArray<WaveNumber> waveNumbers;  // (kz, alpha)
+  FftwArray<ComplexF> propagator;     // one march step
+  FftwArray<ComplexF> linear;         // linear spectrum, propagated in place
+  FftwArray<ComplexF> nonlinear;      // accumulated nonlinear spectrum
+  FftwArray<ComplexF> previousSource; // nonlinear source spectrum of the previous plane
+  std::vector<float> coefficient;     // nonlinear coefficient per temporal frequency
+  std::vector<float> marchZ;          // march plane depths
+  std::vector<float> beta;            // nonlinear parameter on (x, march z)
+
+  bool allocate(const FieldGridSize &grid) {
+    const std::size_t spectral = grid.nbSpectral();
+    coefficient.assign(static_cast<std::size_t>(grid.nbF), 0.0f);
+    marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
+    return field.allocate(grid.nbSamples()) && waveNumbers.allocate(spectral) &&
+           propagator.allocate(spectral) && linear.allocate(spectral) &&
+           nonlinear.allocate(spectral) && previousSource.allocate(spectral);
+  }
+};
+
+// Wave numbers with power-law attenuation (no dispersion: kz depends on c
+// alone) and the nonlinear coefficient beta-free part omega^2 / (N rho c^4),
+// scaled by the element's active width over the pitch.
+void buildTables(const Probe &probe, const PressureField &field, const std::vector<float> &tAxis,
+                 const FieldGridSize &grid, GasmArrays &arrays) {
+  const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
+  const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
+  const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
+  const float c = probe.soundSpeed;
+  // dB/cm/MHz to Np/m, negative: an attenuation.
+  const float neperPerMhz =
+      static_cast<float>(std::log(10.0)) * (probe.attenuationReference * -100.0f) / 20.0f;
+  const float count = static_cast<float>(grid.nbSamples());
+  const float width = probe.pitch - probe.kerf;
+  std::vector<float> attenuation(static_cast<std::size_t>(grid.nbF));
+  for (std::size_t f = 0; f < attenuation.size(); ++f) {
+    const double mhz = static_cast<double>(nu[f] / 1e6f);
+    attenuation[f] =
+        static_cast<float>(std::pow(mhz, static_cast<double>(probe.gammaCoefficient))) *
+        neperPerMhz;
+    arrays.coefficient[f] =
+        nu[f] * 39.47842f * nu[f] / (count * probe.density * (c * c * c * c)) * width / probe.pitch;
+  }
+  WaveNumber *table = arrays.waveNumbers.get();
+  forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
+    table[i] = squared > 0 ? WaveNumber{static_cast<float>(axialWaveNumber(squared)),
+                                        attenuation[static_cast<std::size_t>(f)]}
+                           : WaveNumber{0.0f, 0.0f};
+  });
+}
+
+// Normalised source spectrum and one-step propagator exp(-i kz dz + alpha dz).
+void buildPropagator(const fftw_complex *sourceSpectrum, const FieldGridSize &grid, float step,
+                     GasmArrays &arrays) {
+  const double count = static_cast<double>(grid.nbSamples());
+  const std::size_t spectral = grid.nbSpectral();
+  for (std::size_t i = 0; i < spectral; ++i) {
+    arrays.linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
+                        static_cast<float>(sourceSpectrum[i][1] / count)};
+    const WaveNumber w = arrays.waveNumbers[i];
+    const double phase = static_cast<double>(w.kz * step);
+    const double decay = std::exp(static_cast<double>(w.alpha * step));
+    arrays.propagator[i] = {static_cast<float>(std::cos(phase) * decay),
+                            static_cast<float>(-std::sin(phase) * decay)};
+  }
+}
+
+// Linear spectrum advanced by one step and handed to the inverse transform.
+void advanceLinear(GasmArrays &arrays, fftw_complex *work, std::size_t spectral, bool propagate) {
+  ComplexF *linear = arrays.linear.get();
+  const ComplexF *propagator = arrays.propagator.get();
+  for (std::size_t i = 0; i < spectral; ++i) {
+    if (propagate) {
+      linear[i] = linear[i] * propagator[i];
+    }
+    work[i][0] = static_cast<double>(linear[i].re);
+    work[i][1] = static_cast<double>(linear[i].im);
+  }
+}
+
+// beta * p1^2 of the plane at march index k (beta is uniform in elevation).
+void weightByBeta(double *plane, const std::vector<float> &beta, const FieldGridSize &grid,
+                  std::int32_t k) {
+  const std::size_t trace = static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
+  const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
+  for (std::size_t ix = 0; ix < static_cast<std::size_t>(grid.nbX); ++ix) {
+    const double b = static_cast<double>(beta[ix * nz + static_cast<std::size_t>(k)]);
+    double *column = plane + ix * trace;
+    for (std::size_t s = 0; s < trace; ++s) {
+      column[s] *= b;
+    }
+  }
+}
+
+// Trapezoidal accumulation of the nonlinear spectrum: on entry `work` holds
+// FFT(beta p1^2) of the plane, on exit the accumulated nonlinear spectrum
+// Q_k = Pr Q_(k-1) + (step / 4) i (N_k + Pr N_(k-1)) / (kz + i alpha), with
+// N = K FFT(beta p1^2). The factor i is the one of the one-way (paraxial in z)
+// solution of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa):
+// the second harmonic of A sin(w tau) grows as sin(2 w tau). Points that do not
+// propagate (kz = 0) receive nothing.
+void accumulateNonlinear(GasmArrays &arrays, fftw_complex *work, const FieldGridSize &grid,
+                         bool firstPlane, float step) {
+  ComplexF *accumulated = arrays.nonlinear.get();
+  ComplexF *previous = arrays.previousSource.get();
+  const ComplexF *propagator = arrays.propagator.get();
+  const WaveNumber *waveNumbers = arrays.waveNumbers.get();
+  const float *coefficient = arrays.coefficient.data();
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t columns = grid.nbColumns();
+  for (std::size_t column = 0, i = 0; column < columns; ++column) {
+    for (std::size_t f = 0; f < nbF; ++f, ++i) {
+      const double k = static_cast<double>(coefficient[f]);
+      work[i][0] *= k;
+      work[i][1] *= k;
+      const ComplexF source = {static_cast<float>(work[i][0]), static_cast<float>(work[i][1])};
+      const float kz = waveNumbers[i].kz;
+      if (!firstPlane && kz != 0) {
+        const float alpha = waveNumbers[i].alpha;
+        const ComplexF previousSource = previous[i] * propagator[i];
+        ComplexF q = accumulated[i] * propagator[i];
+        const ComplexF g = {(source.re + previousSource.re) * 0.25f * step,
+                            (source.im + previousSource.im) * 0.25f * step};
+        // i / (kz + i alpha) = (alpha + i kz) / (kz^2 + alpha^2)
+        const float norm = kz * kz + alpha * alpha;
+        q.re += (g.re * alpha - g.im * kz) / norm;
+        q.im += (g.re * kz + g.im * alpha) / norm;
+        accumulated[i] = q;
+      }
+      previous[i] = source;
+      work[i][0] = static_cast<double>(accumulated[i].re);
+      work[i][1] = static_cast<double>(accumulated[i].im);
+    }
+  }
+}
+
+} // namespace
+
+ErrorCode runGasm(Probe &probe, Space &space, const SimulationOptions &options,
+                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
+                  std::int32_t line, fftw_complex *sourceSpectrum, fftw_complex *workSpectrum) {
+  log.say(2, "\n\n\nBEGIN GASM ON THE CPU\n\n");
+  const FieldGridSize grid = fieldGridSize(space);
+  field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
+  log.say(2, "Allocate variables\n");
+  GasmArrays arrays;
+  if (!arrays.allocate(grid)) {
+    return reportPropagationMemory();
+  }
+  fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
+  fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
+  double *plane = arrays.field.get();
+
+  log.say(2, "Definition of the transmission\n");
+  defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
+                    probe);
+  log.say(2, "end Definition of the transmission\n");
+  buildTables(probe, field, space.tAxis, grid, arrays);
+  log.say(2, "end Definition of the transmission\n");
+
+  // Declared after the arrays so that they are destroyed first.
+  const FftwPlan forward =
+      FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, workSpectrum, FFTW_ESTIMATE);
+  const FftwPlan inverse =
+      FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT, workSpectrum, plane, FFTW_ESTIMATE);
+  log.say(2, "Compute P0 plan\n");
+  {
+    const FftwPlan source =
+        FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, sourceSpectrum, FFTW_ESTIMATE);
+    if (!forward || !inverse || !source) {
+      return reportPropagationMemory();
+    }
+    source.execute();
+  }
+  log.sayf(2, "\nCompute field with GASM \n(Nx, Ny, Nz/Nz2, Nt) -> (%d, %d, %d/%d, %d)\n", grid.nbX,
+           grid.nbY, grid.nbZ, grid.nbZ2, grid.nbT);
+
+  const ErrorCode provisional =
+      sampleBetaOnGrid(beta, probe.linePositions[static_cast<std::size_t>(line)], field.xAxis,
+                       arrays.marchZ, options.saveAllField, arrays.beta);
+  const float step = arrays.marchZ[1] - arrays.marchZ[0];
+  buildPropagator(sourceSpectrum, grid, step, arrays);
+  if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
+    return kOutOfMemory;
+  }
+
+  std::int32_t saved = 0;
+  for (std::int32_t k = 0; k < grid.nbZ; ++k) {
+    const float z = arrays.marchZ[static_cast<std::size_t>(k)];
+    std::clock_t mark;
+    startClock(mark);
+    log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
+
+    advanceLinear(arrays, workSpectrum, grid.nbSpectral(), k > 0);
+    inverse.execute();
+    const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
+    const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
+    if (save) {
+      recordPlane(plane, field.peakLinear, field, grid, saved, shift);
+    }
+
+    squareInPlace(plane, grid.nbSamples());
+    weightByBeta(plane, arrays.beta, grid, k);
+    forward.execute();
+    const float delta = k > 0 ? z - arrays.marchZ[static_cast<std::size_t>(k - 1)] : 0.0f;
+    accumulateNonlinear(arrays, workSpectrum, grid, k == 0, delta);
+    inverse.execute();
+    if (save) {
+      recordPlane(plane, field.peakNonlinear, field, grid, saved, shift);
+    }
+
+    log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
+    if (save) {
+      ++saved;
+    }
+  }
+
+  const ErrorCode result = finishField(field, probe, space, options, grid, provisional);
+  log.say(2, "\nEND OF GASM\n\n");
+  if (!options.reconstructionDas) {
+    field.fullField = {};
+  }
+  return result;
+}
+
+} // namespace echo

@@ -1,0 +1,244 @@
+#include "propagation/Svea.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <vector>
+
+#include <fftw3.h>
+
+#include "config/Clock.h"
+#include "config/MessageLog.h"
+#include "config/Probe.h"
+#include "config/SimulationOptions.h"
+#include "config/Space.h"
+#include "medium/NonlinearParameter.h"
+#include "propagation/BetaSampling.h"
+#include "propagation/FftwArray.h"
+#include "propagation/FftwPlan.h"
+#include "propagation/FieldGrid.h"
+#include "propagation/PlaneAccumulation.h"
+#include "propagation/PressureField.h"
+#include "propagation/SolverOutput.h"
+#include "propagation/SourcePlane.h"
+
+namespace echo {
+
+namespace {
+
+// The propagation phase e^(i l dz kz) of every spectral point is advanced by
+// one complex product per plane and recomputed exactly every this many planes,
+// which bounds the rounding that the products accumulate.
+constexpr std::int32_t kPhaseRefreshInterval = 64;
+
+// Working arrays of one SVEA call. Spectral tables follow the spectrum order.
+// The coupling i omega^2 / (2 rho c^4 kz) is purely imaginary and kz real, so
+// only their non-zero parts are kept; the spectrum handed to the inverse
+// transform is formed in place of the spectrum of beta p^2, which each step
+// consumes first.
+struct SveaArrays {
+  FftwArray<double> field;           // total field at the current plane
+  FftwArray<double> squared;         // beta p^2 of the current plane
+  FftwArray<fftw_complex> spectrum;  // total field spectrum, interaction picture
+  FftwArray<fftw_complex> source;    // spectrum of beta p^2, then the re-phased spectrum
+  FftwArray<double> waveNumber;      // kz, rad/m
+  FftwArray<double> coupling;        // omega^2 / (2 rho c^4 kz), imaginary part of the coupling
+  FftwArray<fftw_complex> stepPhase; // e^(i kz dz)
+  FftwArray<fftw_complex> phase;     // e^(i l dz kz) of the current plane
+  FftwArray<double> attenuation;     // amplitude factor of one step
+  std::vector<float> marchZ;         // march plane depths
+  std::vector<float> beta;           // nonlinear parameter on (x, march z)
+
+  bool allocate(const FieldGridSize &grid) {
+    const std::size_t spectral = grid.nbSpectral();
+    marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
+    return field.allocate(grid.nbSamples()) && squared.allocate(grid.nbSamples()) &&
+           spectrum.allocate(spectral) && source.allocate(spectral) &&
+           waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
+           stepPhase.allocate(spectral) && phase.allocate(spectral) &&
+           attenuation.allocate(spectral);
+  }
+};
+
+// Wave numbers, nonlinear coupling and one-step attenuation (no dispersion:
+// kz depends on c alone). Points that do not propagate keep kz = 0 and no
+// coupling: they are only attenuated.
+void buildTables(const Probe &probe, const PressureField &field, const std::vector<float> &tAxis,
+                 const FieldGridSize &grid, float step, SveaArrays &arrays) {
+  const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
+  const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
+  const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
+  const float c = probe.soundSpeed;
+  const double cd = static_cast<double>(c);
+  const double rho = static_cast<double>(probe.density);
+  const double pi = static_cast<double>(3.1415927f);
+  const float neperPerMhz =
+      -probe.attenuationReference * static_cast<float>(std::log(10.0)) / 20.0f;
+  std::vector<double> stepAttenuation(static_cast<std::size_t>(grid.nbF));
+  for (std::size_t f = 0; f < stepAttenuation.size(); ++f) {
+    const double mhz = static_cast<double>(nu[f] / 1e6f);
+    const float exponent =
+        static_cast<float>(std::pow(mhz, static_cast<double>(probe.gammaCoefficient))) *
+        neperPerMhz * 100.0f * step;
+    stepAttenuation[f] = std::exp(static_cast<double>(exponent));
+  }
+  forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
+    const double kz = axialWaveNumber(squared);
+    const double omega = 2.0 * pi * static_cast<double>(nu[static_cast<std::size_t>(f)]);
+    arrays.attenuation[i] = stepAttenuation[static_cast<std::size_t>(f)];
+    arrays.waveNumber[i] = kz;
+    arrays.coupling[i] = kz > 0 ? (omega / cd) * (omega / cd) * (1 / kz) / (2 * rho * cd * cd) : 0;
+    const double advance = kz * static_cast<double>(step);
+    arrays.stepPhase[i][0] = std::cos(advance);
+    arrays.stepPhase[i][1] = std::sin(advance);
+    arrays.phase[i][0] = 1;
+  });
+}
+
+// beta p^2 of the field of the previous plane with beta of plane l.
+void squareWithBeta(const SveaArrays &arrays, const FieldGridSize &grid, std::int32_t l) {
+  const std::size_t trace = static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
+  const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
+  const double *field = arrays.field.get();
+  double *squared = arrays.squared.get();
+  for (std::size_t ix = 0; ix < static_cast<std::size_t>(grid.nbX); ++ix) {
+    const double b = static_cast<double>(arrays.beta[ix * nz + static_cast<std::size_t>(l)]);
+    const std::size_t first = ix * trace;
+    for (std::size_t s = first; s < first + trace; ++s) {
+      squared[s] = field[s] * field[s] * b;
+    }
+  }
+}
+
+// Explicit Euler step of the interaction-picture spectrum to plane l,
+// G = G At + dz H (NL e^(i phi)), phi = l dz kz, then the spectrum of the field
+// at plane l, G e^(-i phi) / (Nx Ny Nt), in place of H. With `exactPhase` the
+// phase is evaluated from l dz kz, otherwise advanced from the previous plane.
+template <bool exactPhase>
+void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step, double count) {
+  fftw_complex *spectrum = arrays.spectrum.get();
+  fftw_complex *source = arrays.source.get();
+  fftw_complex *phase = arrays.phase.get();
+  const fftw_complex *stepPhase = arrays.stepPhase.get();
+  const double *waveNumber = arrays.waveNumber.get();
+  const double *coupling = arrays.coupling.get();
+  const double *attenuation = arrays.attenuation.get();
+  const double dz = static_cast<double>(step);
+  const double depth = static_cast<double>(l) * dz;
+  for (std::size_t i = 0; i < spectral; ++i) {
+    double er;
+    double ei;
+    if constexpr (exactPhase) {
+      const double phi = depth * waveNumber[i];
+      er = std::cos(phi);
+      ei = std::sin(phi);
+    } else {
+      er = phase[i][0] * stepPhase[i][0] - phase[i][1] * stepPhase[i][1];
+      ei = phase[i][0] * stepPhase[i][1] + phase[i][1] * stepPhase[i][0];
+    }
+    phase[i][0] = er;
+    phase[i][1] = ei;
+    // NL e^(i phi) with NL = (0, n).
+    const double nr = -coupling[i] * ei;
+    const double ni = coupling[i] * er;
+    const double hr = dz * source[i][0];
+    const double hi = dz * source[i][1];
+    const double gr = spectrum[i][0] * attenuation[i] + (hr * nr - hi * ni);
+    const double gi = spectrum[i][1] * attenuation[i] + (hr * ni + hi * nr);
+    spectrum[i][0] = gr;
+    spectrum[i][1] = gi;
+    source[i][0] = (gr * er + gi * ei) / count;
+    source[i][1] = (gi * er - gr * ei) / count;
+  }
+}
+
+// Both peak arrays hold the peak of the same total field.
+void copyPeakPlane(PressureField &field, const FieldGridSize &grid, std::int32_t plane) {
+  const std::size_t count = grid.nbColumns();
+  const std::size_t first = count * static_cast<std::size_t>(plane);
+  std::copy_n(field.peakLinear.data() + first, count, field.peakNonlinear.data() + first);
+}
+
+} // namespace
+
+ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
+                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
+                  std::int32_t line) {
+  log.say(2, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
+  const FieldGridSize grid = fieldGridSize(space);
+  field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
+  log.say(2, "Allocate variables\n");
+  SveaArrays arrays;
+  if (!arrays.allocate(grid)) {
+    return reportPropagationMemory();
+  }
+  fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
+  fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
+  double *plane = arrays.field.get();
+
+  // Measured plans overwrite their arrays, so all plans are made before any
+  // data is written. Declared after the arrays so that they are destroyed first.
+  FftwPlan initial = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane,
+                                             arrays.spectrum.get(), FFTW_ESTIMATE);
+  const FftwPlan forward = FftwPlan::realToComplex(
+      grid.nbX, grid.nbY, grid.nbT, arrays.squared.get(), arrays.source.get(), FFTW_MEASURE);
+  const FftwPlan inverse = FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT,
+                                                   arrays.source.get(), plane, FFTW_MEASURE);
+  if (!initial || !forward || !inverse) {
+    return reportPropagationMemory();
+  }
+
+  defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
+                    probe);
+  const float step = arrays.marchZ[1] - arrays.marchZ[0];
+  buildTables(probe, field, space.tAxis, grid, step, arrays);
+  log.sayf(2, "\nCompute field with SVEA \n(Nx, Ny, Nz/Nz2, Nt) -> (%d, %d, %d/%d, %d)\n", grid.nbX,
+           grid.nbY, grid.nbZ, grid.nbZ2, grid.nbT);
+
+  const ErrorCode provisional =
+      sampleBetaOnGrid(beta, probe.linePositions[static_cast<std::size_t>(line)], field.xAxis,
+                       arrays.marchZ, options.saveAllField, arrays.beta);
+  if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
+    return kOutOfMemory;
+  }
+  initial.execute();
+  initial.reset();
+
+  recordPlane(plane, field.peakLinear, field, grid, 0, 0);
+  copyPeakPlane(field, grid, 0);
+
+  const double count = static_cast<double>(grid.nbSamples());
+  std::int32_t saved = 1;
+  for (std::int32_t l = 1; l < grid.nbZ; ++l) {
+    const float z = arrays.marchZ[static_cast<std::size_t>(l)];
+    std::clock_t mark;
+    startClock(mark);
+    log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
+
+    squareWithBeta(arrays, grid, l);
+    forward.execute();
+    if (l % kPhaseRefreshInterval == 0) {
+      eulerStep<true>(arrays, grid.nbSpectral(), l, step, count);
+    } else {
+      eulerStep<false>(arrays, grid.nbSpectral(), l, step, count);
+    }
+    inverse.execute();
+
+    if (saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f) {
+      const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
+      recordPlane(plane, field.peakLinear, field, grid, saved, shift);
+      copyPeakPlane(field, grid, saved);
+      ++saved;
+    }
+    log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
+  }
+
+  const ErrorCode result = finishField(field, probe, space, options, grid, provisional);
+  log.say(2, "\nEND OF SVEA\n\n");
+  if (!options.reconstructionDas) {
+    field.fullField = {};
+  }
+  return result;
+}
+
+} // namespace echo

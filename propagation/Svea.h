@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+
+#include "config/ErrorCode.h"
+
+namespace echo {
+
+class MessageLog;
+struct Probe;
+struct Space;
+struct SimulationOptions;
+struct PressureField;
+struct NonlinearParameter;
+
+// Transmitted pressure field of line `line` by the slowly-varying-envelope
+// solver: the total field is marched in depth with an explicit Euler step in
+// the interaction picture (the spectrum is kept with the linear propagation
+// phase removed; the phase is put back only to form the field of a plane), the
+// square of the total field driving the nonlinear term, with power-law
+// attenuation as a per-step amplitude factor. Both peak arrays of `field`
+// receive the peak of the total field. Returns 0, 100 (memory), 404 (sampled
+// map file) or 407 (field file), or the resampling result.
+ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
+                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
+                  std::int32_t line);
+
+} // namespace echo
