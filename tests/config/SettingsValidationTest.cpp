@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "config/ErrorCode.h"
+#include "config/Probe.h"
+#include "config/SettingsValidation.h"
+#include "config/Space.h"
+
+namespace echo {
+namespace {
+
+struct Settings {
+  Probe probe;
+  Space space;
+};
+
+Settings usableSettings() {
+  Settings s;
+  s.probe.pitch = 300e-6f;
+  s.probe.kerf = 50e-6f;
+  s.probe.height = 5e-3f;
+  s.probe.soundSpeed = 1540.0f;
+  s.probe.density = 1000.0f;
+  s.probe.nbActiveElements = 64;
+  s.probe.nbLines = 128;
+  s.probe.centralFrequency = 3.5e6f;
+  s.probe.samplingFrequency = 40e6f;
+  s.space.nbX = 128;
+  s.space.nbY = 1;
+  s.space.nbZ = 2;
+  s.space.nbT = 1;
+  s.space.dz = 0.1e-3f;
+  s.space.zMin = 1e-3f;
+  s.space.zMax = 60e-3f;
+  return s;
+}
+
+std::string validationOutput(const Settings& s, ErrorCode expected) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(validateSettings(s.probe, s.space), expected);
+  return ::testing::internal::GetCapturedStdout();
+}
+
+TEST(ValidateSettings, AcceptsUsableSettings) {
+  Settings s = usableSettings();
+  EXPECT_EQ(validationOutput(s, kSuccess), "");
+  s.probe.nbLines = 0; // no line to compute is the drivers' business
+  s.probe.kerf = 0.0f;
+  EXPECT_EQ(validationOutput(s, kSuccess), "");
+}
+
+TEST(ValidateSettings, NamesTheLineAndValueOfTheFirstUnusableSetting) {
+  struct Case {
+    std::function<void(Settings&)> change;
+    std::string message;
+  };
+  const std::string prefix = "Invalid settings: line ";
+  const Case cases[] = {
+      {[](Settings& s) { s.probe.pitch = 0.0f; },
+       "1 (Pitch [microm]) holds 0; a positive value is needed"},
+      {[](Settings& s) { s.probe.pitch = std::nanf(""); },
+       "1 (Pitch [microm]) holds nan; a positive value is needed"},
+      {[](Settings& s) { s.probe.kerf = 300e-6f; },
+       "2 (Kerf [microm]) holds 300; a value of at least 0 and below the pitch (300) is needed"},
+      {[](Settings& s) { s.probe.kerf = -1e-6f; },
+       "2 (Kerf [microm]) holds -1; a value of at least 0 and below the pitch (300) is needed"},
+      {[](Settings& s) { s.probe.height = -5e-3f; },
+       "3 (Height [mm]) holds -5; a positive value is needed"},
+      {[](Settings& s) { s.probe.soundSpeed = 0.0f; },
+       "8 (speed of sound [m/s]) holds 0; a positive value is needed"},
+      {[](Settings& s) { s.probe.density = INFINITY; },
+       "9 (density [m3]) holds inf; a positive value is needed"},
+      {[](Settings& s) { s.probe.nbActiveElements = 0; },
+       "10 (Number of transmitted elements) holds 0; at least 1 is needed"},
+      {[](Settings& s) { s.probe.nbLines = -1; },
+       "11 (Number of lines) holds -1; at least 0 is needed"},
+      {[](Settings& s) { s.probe.centralFrequency = -3.5e6f; },
+       "12 (fundamental frequency[MHz]) holds -3.5; a positive value is needed"},
+      {[](Settings& s) { s.probe.samplingFrequency = 0.0f; },
+       "13 (Sampling frequency[MHz]) holds 0; a positive value is needed"},
+      {[](Settings& s) { s.space.nbX = 1; },
+       "23 (Discretisation in X dimension) holds 1; at least 2 is needed"},
+      {[](Settings& s) { s.space.nbY = 0; },
+       "24 (Discretisation in Y dimension) holds 0; at least 1 is needed"},
+      {[](Settings& s) { s.space.nbZ = 1; },
+       "25 (Discretisation in Z dimension) holds 1; at least 2 is needed"},
+      {[](Settings& s) { s.space.nbT = 0; },
+       "26 (Discretisation in T dimension) holds 0; at least 1 is needed"},
+      {[](Settings& s) { s.space.dz = 0.0f; },
+       "27 (dz discreatisation in GASM[mm]) holds 0; a positive value is needed"},
+      {[](Settings& s) { s.space.zMax = 1e-3f; },
+       "31 (z maximum[mm]) holds 1; a finite value above the z minimum (1) is needed"},
+      // Only the first unusable line is named.
+      {[](Settings& s) {
+         s.space.nbT = 0;
+         s.space.nbX = 0;
+       },
+       "23 (Discretisation in X dimension) holds 0; at least 2 is needed"},
+  };
+  for (const Case& c : cases) {
+    Settings s = usableSettings();
+    c.change(s);
+    EXPECT_EQ(validationOutput(s, kInvalidSettings), prefix + c.message + "\n");
+  }
+}
+
+} // namespace
+} // namespace echo
