@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/ErrorCode.h"
+#include "config/Probe.h"
+#include "config/SettingsFile.h"
+#include "config/SimulationOptions.h"
+#include "config/Space.h"
+#include "io/MetaImage.h"
+#include "io/NlrfFile.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace echo {
+namespace {
+
+const std::string kUsage =
+    "Executable file to merge the produced RF lines. The excutable file must be located at the "
+    "same place as echosim.\n\nThe executable has to be launch with :\n./rfstitch --setting "
+    "setting_file [option]\n\n  --setting setting_file: this option is neccessary to indicate "
+    "where the setting file is save\nAn optionnal argument is defined by: \n\n  --debug: put on "
+    "the debug mode and display outputs in the console\n\n";
+
+std::string fileBytes(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A working directory with save_settings.txt for an image "img" of `nbLines`
+// lines, and the line files that the grid program would leave.
+class RfstitchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    probe_.pitch = 3e-4f;
+    probe_.kerf = 5e-5f;
+    probe_.height = 5e-3f;
+    probe_.soundSpeed = 1540.0f;
+    probe_.density = 1000.0f;
+    probe_.nbActiveElements = 4;
+    probe_.centralFrequency = 2.5e6f;
+    probe_.samplingFrequency = 40e6f;
+    space_.nbX = 8;
+    space_.nbY = 1;
+    space_.nbZ = 8;
+    space_.nbT = 8;
+    space_.dz = 1e-4f;
+    space_.zMin = 1e-3f;
+    space_.zMax = 2e-2f;
+    options_.imageName = "img";
+    options_.fieldFilesPath = dir_.path().string();
+  }
+
+  void writeSettings(std::int32_t nbLines) {
+    probe_.nbLines = nbLines;
+    ASSERT_EQ(writeSettingsFile(probe_, space_, options_), kSuccess);
+  }
+
+  // Line `line` (from 1) with K channels of S samples: sample s of channel h is
+  // 1000 line + 100 h + s/8, so every value tells where it came from.
+  void writeLine(const std::string& directory, std::int32_t line, std::int32_t nbChannels,
+                 std::int32_t nbSamples) {
+    std::filesystem::create_directories(dir_.file(directory));
+    Probe probe = probe_;
+    Space space = space_;
+    probe.nbRfChannels = nbChannels;
+    space.nbSamples = nbSamples;
+    std::vector<float> data(static_cast<std::size_t>(nbChannels * nbSamples));
+    for (std::int32_t h = 0; h < nbChannels; ++h) {
+      for (std::int32_t s = 0; s < nbSamples; ++s) {
+        data[static_cast<std::size_t>(h * nbSamples + s)] = 1000.0f * static_cast<float>(line) +
+                                                            100.0f * static_cast<float>(h) +
+                                                            static_cast<float>(s) / 8.0f;
+      }
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "/img_line%03d.nlrf", line);
+    ASSERT_EQ(writeNlrfLine(dir_.file(directory) + name, data.data(), probe, space), kSuccess);
+  }
+
+  void writeLines(const std::string& directory, std::int32_t nbLines, std::int32_t nbChannels,
+                  std::int32_t nbSamples) {
+    writeSettings(nbLines);
+    for (std::int32_t line = 1; line <= nbLines; ++line) {
+      writeLine(directory, line, nbChannels, nbSamples);
+    }
+  }
+
+  // The merge as the line files define it: line 1's header with word 8 = the
+  // number of lines, then the data of every line in order.
+  std::string expectedMerge(const std::string& directory, std::int32_t nbLines) const {
+    std::string merged;
+    for (std::int32_t line = 1; line <= nbLines; ++line) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/img_line%03d.nlrf", line);
+      const std::string bytes = fileBytes(dir_.file(directory) + name);
+      merged += line == 1 ? bytes : bytes.substr(72);
+    }
+    const float lines = static_cast<float>(nbLines);
+    std::memcpy(merged.data() + 32, &lines, sizeof lines);
+    return merged;
+  }
+
+  testing::ProgramRun run(const std::string& arguments) const {
+    return testing::runProgram("rfstitch", arguments, dir_.path().string());
+  }
+
+  bool exists(const std::string& name) const { return std::filesystem::exists(dir_.file(name)); }
+
+  testing::TempDir dir_;
+  Probe probe_;
+  Space space_;
+  SimulationOptions options_;
+};
+
+TEST_F(RfstitchTest, MergesBeamformedLines) {
+  writeLines("nlrf_file", 3, 1, 40);
+  const testing::ProgramRun result = run("--setting save_settings.txt");
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(result.status, 0);
+  const std::string merged = fileBytes(dir_.file("nlrf_file/img_merge.nlrf"));
+  EXPECT_EQ(merged.size(), 72u + 12u * 40u);
+  EXPECT_EQ(merged, expectedMerge("nlrf_file", 3));
+  EXPECT_FALSE(exists("nlrf_file/img_merge.mhd"));
+}
+
+TEST_F(RfstitchTest, OptionsMatchWhateverTheCaseAndPathStandsInForSetting) {
+  writeLines("nlrf_file", 2, 1, 16);
+  testing::ProgramRun result = run("--DEBUG --SETTING save_settings.txt");
+  EXPECT_EQ(result.output, "output: ./nlrf_file/img_merge.nlrf\n\n"
+                           "input: ./nlrf_file/img_line001.nlrf\n"
+                           "input: ./nlrf_file/img_line002.nlrf\n");
+  EXPECT_EQ(result.status, 0);
+  std::filesystem::remove(dir_.file("nlrf_file/img_merge.nlrf"));
+  result = run("--path save_settings.txt");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fileBytes(dir_.file("nlrf_file/img_merge.nlrf")), expectedMerge("nlrf_file", 2));
+}
+
+// Per-element lines keep every channel in the merged file; the picture shows
+// channel trunc(K/2) of each line.
+TEST_F(RfstitchTest, PrebeamformedLinesWithPictureInADestinationDirectory) {
+  writeLines("out", 3, 5, 300);
+  const testing::ProgramRun result = run("--MHD --dest_path out --setting save_settings.txt");
+  EXPECT_EQ(result.output,
+            "saving mhd file in out/img_merge.mhd\nsaving raw file in out/img_merge.raw\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(fileBytes(dir_.file("out/img_merge.nlrf")), expectedMerge("out", 3));
+
+  // The same picture from the centre channels by the picture writer.
+  std::vector<float> centre(3 * 300);
+  const std::string merged = fileBytes(dir_.file("out/img_merge.nlrf"));
+  for (std::size_t line = 0; line < 3; ++line) {
+    std::memcpy(centre.data() + line * 300, merged.data() + 72 + ((line * 5 + 2) * 300) * 4,
+                300 * sizeof(float));
+  }
+  NlrfHeader header;
+  std::memcpy(header.data(), merged.data(), sizeof header);
+  header[10] = 1.0f;
+  std::filesystem::create_directory(dir_.file("reference"));
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(writeMergedMetaImage(centre, header, dir_.file("reference") + "/", options_), kSuccess);
+  ::testing::internal::GetCapturedStdout();
+  const std::string picture = fileBytes(dir_.file("out/img_merge.raw"));
+  EXPECT_EQ(picture.size(), 3u * 256u);
+  EXPECT_EQ(picture, fileBytes(dir_.file("reference/img_merge.raw")));
+  EXPECT_NE(fileBytes(dir_.file("out/img_merge.mhd")).find("DimSize = 256 3 1\n"),
+            std::string::npos);
+}
+
+TEST_F(RfstitchTest, BadLineFilesStopTheMergeWithoutAMergedFile) {
+  const std::string failure = "Error opening the nlrf files\n" + kUsage;
+  const std::string line2 = "./nlrf_file/img_line002.nlrf";
+
+  writeSettings(3);
+  writeLine("nlrf_file", 1, 1, 32);
+  writeLine("nlrf_file", 3, 1, 32);
+  testing::ProgramRun result = run("--setting save_settings.txt");
+  EXPECT_EQ(result.output, "Error opening the file " + line2 + "\n" + failure);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(exists("nlrf_file/img_merge.nlrf"));
+  EXPECT_FALSE(exists("nlrf_file/img_merge.nlrf.part"));
+
+  // Cut inside its data.
+  writeLine("nlrf_file", 2, 1, 32);
+  std::filesystem::resize_file(dir_.file(line2), 72 + 4 * 31);
+  result = run("--setting save_settings.txt");
+  EXPECT_EQ(result.output,
+            "Error in the nlrf file " + line2 +
+                ": 1 line(s) of 1 channel(s) x 32 samples need 128 data bytes, the file holds "
+                "124\n" +
+                failure);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(exists("nlrf_file/img_merge.nlrf"));
+
+  // Other sizes than line 1.
+  writeLine("nlrf_file", 2, 2, 32);
+  result = run("--mhd --setting save_settings.txt");
+  EXPECT_EQ(result.output, "Error in the nlrf file " + line2 +
+                               ": 2 channel(s) x 32 samples per line where line 1 has 1 x 32\n" +
+                               failure);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_FALSE(exists("nlrf_file/img_merge.nlrf"));
+  EXPECT_FALSE(exists("nlrf_file/img_merge.raw"));
+}
+
+TEST_F(RfstitchTest, LinesTooShortForThePictureAreStillMerged) {
+  writeLines("nlrf_file", 2, 1, 255);
+  const testing::ProgramRun result = run("--setting save_settings.txt --mhd");
+  EXPECT_EQ(result.output,
+            "Cannot write the B-mode picture: its lines hold 255 samples, at least 256 are "
+            "needed\n" +
+                kUsage);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(fileBytes(dir_.file("nlrf_file/img_merge.nlrf")), expectedMerge("nlrf_file", 2));
+  EXPECT_FALSE(exists("nlrf_file/img_merge.raw"));
+}
+
+TEST_F(RfstitchTest, CommandLineAndSettingsFaults) {
+  struct Case {
+    std::string arguments;
+    std::string output;
+  };
+  writeSettings(0);
+  const Case cases[] = {
+      {"", kUsage},
+      {"--mhd --debug", kUsage},
+      {"--setting absent.txt", "Error opening the settings files\n" + kUsage},
+      {"--mhd --setting", "The option --setting needs a value\n" + kUsage},
+      {"--setting save_settings.txt --dest_path",
+       "The option --dest_path needs a value\n" + kUsage},
+      {"--setting save_settings.txt",
+       "No line to merge: the settings file save_settings.txt sets the number of lines to 0\n" +
+           kUsage},
+  };
+  for (const Case& c : cases) {
+    const testing::ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.output, c.output) << c.arguments;
+    EXPECT_EQ(result.status, 1) << c.arguments;
+  }
+
+  probe_.pitch = 0.0f;
+  writeSettings(2);
+  const testing::ProgramRun result = run("--setting save_settings.txt");
+  EXPECT_EQ(result.output,
+            "Invalid settings: line 1 (Pitch [microm]) holds 0; a positive value is needed\n" +
+                kUsage);
+  EXPECT_EQ(result.status, 1);
+}
+
+} // namespace
+} // namespace echo
