@@ -76,27 +76,9 @@ class SettingsReader {
 public:
   SettingsReader(std::FILE* file, const std::string& fileName) : file_(file), fileName_(fileName) {}
 
-  // "%f", then skip-line; 0 when the line holds no real.
-  float real(int line) {
-    float value = 0;
-    if (startValue(line) && std::fscanf(file_, "%f", &value) != 1) {
-      reportUnreadable(line);
-      value = 0;
-    }
-    skipLine();
-    return value;
-  }
-
-  // "%d", then skip-line; 0 when the line holds no integer.
-  std::int32_t integer(int line) {
-    int value = 0;
-    if (startValue(line) && std::fscanf(file_, "%d", &value) != 1) {
-      reportUnreadable(line);
-      value = 0;
-    }
-    skipLine();
-    return value;
-  }
+  // "%f" or "%d", then skip-line; 0 when the line holds no such value.
+  float real(int line) { return number<float>(line); }
+  std::int32_t integer(int line) { return number<int>(line); }
 
   // Line 44: an integer when present, without skip-line. Returns false at the
   // end of the file or when the line holds no integer.
@@ -105,7 +87,7 @@ public:
       return false;
     }
     int read = 0;
-    if (std::fscanf(file_, "%d", &read) != 1) {
+    if (!scanned(read)) {
       reportUnreadable(line);
       return false;
     }
@@ -178,6 +160,18 @@ public:
   }
 
 private:
+  template <class T> T number(int line) {
+    T value = 0;
+    if (startValue(line) && !scanned(value)) {
+      reportUnreadable(line);
+      value = 0;
+    }
+    skipLine();
+    return value;
+  }
+  bool scanned(float& value) { return std::fscanf(file_, "%f", &value) == 1; }
+  bool scanned(int& value) { return std::fscanf(file_, "%d", &value) == 1; }
+
   // Skips white space as a scanf conversion does; false at the end of the file.
   bool skipWhiteSpace() {
     int c = std::getc(file_);
