@@ -27,8 +27,8 @@ namespace echo {
 namespace {
 
 // The propagation phase e^(i l dz kz) of every spectral point is advanced by
-// one complex product per plane and recomputed exactly every this many planes,
-// which bounds the rounding that the products accumulate.
+// one complex product per plane and recomputed exactly every this many planes
+// (and on the first), which bounds the rounding that the products accumulate.
 constexpr std::int32_t kPhaseRefreshInterval = 64;
 
 // Working arrays of one SVEA call. Spectral tables follow the spectrum order.
@@ -110,12 +110,18 @@ void squareWithBeta(const SveaArrays &arrays, const FieldGridSize &grid, std::in
   }
 }
 
-// Explicit Euler step of the interaction-picture spectrum to plane l,
-// G = G At + dz H (NL e^(i phi)), phi = l dz kz, then the spectrum of the field
-// at plane l, G e^(-i phi) / (Nx Ny Nt), in place of H. With `exactPhase` the
-// phase is evaluated from l dz kz, otherwise advanced from the previous plane.
+// Explicit Euler step of the interaction-picture spectrum from plane l - 1 to
+// plane l, G = G At + dz H (NL e^(i phi)), then the spectrum of the field at
+// plane l, G e^(-i l dz kz) / (Nx Ny Nt), in place of H. H is the spectrum of
+// beta p^2 of the field at plane l - 1, so its interaction-picture phase is
+// phi = (l - 1) dz kz, the phase of the plane where the derivative is taken;
+// the phase of plane l would turn every nonlinear contribution by kz dz, which
+// is not small on the march steps in use. On entry `phase` holds e^(i phi), on
+// exit e^(i l dz kz). With `exactPhase` e^(i phi) is evaluated from (l - 1) dz kz
+// instead of being taken from the previous step.
 template <bool exactPhase>
-void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step, double count) {
+void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step,
+               double count) {
   fftw_complex *spectrum = arrays.spectrum.get();
   fftw_complex *source = arrays.source.get();
   fftw_complex *phase = arrays.phase.get();
@@ -124,7 +130,7 @@ void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float s
   const double *coupling = arrays.coupling.get();
   const double *attenuation = arrays.attenuation.get();
   const double dz = static_cast<double>(step);
-  const double depth = static_cast<double>(l) * dz;
+  const double depth = static_cast<double>(l - 1) * dz;
   for (std::size_t i = 0; i < spectral; ++i) {
     double er;
     double ei;
@@ -133,11 +139,9 @@ void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float s
       er = std::cos(phi);
       ei = std::sin(phi);
     } else {
-      er = phase[i][0] * stepPhase[i][0] - phase[i][1] * stepPhase[i][1];
-      ei = phase[i][0] * stepPhase[i][1] + phase[i][1] * stepPhase[i][0];
+      er = phase[i][0];
+      ei = phase[i][1];
     }
-    phase[i][0] = er;
-    phase[i][1] = ei;
     // NL e^(i phi) with NL = (0, n).
     const double nr = -coupling[i] * ei;
     const double ni = coupling[i] * er;
@@ -147,8 +151,13 @@ void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float s
     const double gi = spectrum[i][1] * attenuation[i] + (hr * ni + hi * nr);
     spectrum[i][0] = gr;
     spectrum[i][1] = gi;
-    source[i][0] = (gr * er + gi * ei) / count;
-    source[i][1] = (gi * er - gr * ei) / count;
+    // Phase of plane l.
+    const double lr = er * stepPhase[i][0] - ei * stepPhase[i][1];
+    const double li = er * stepPhase[i][1] + ei * stepPhase[i][0];
+    phase[i][0] = lr;
+    phase[i][1] = li;
+    source[i][0] = (gr * lr + gi * li) / count;
+    source[i][1] = (gi * lr - gr * li) / count;
   }
 }
 
@@ -217,7 +226,7 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
 
     squareWithBeta(arrays, grid, l);
     forward.execute();
-    if (l % kPhaseRefreshInterval == 0) {
+    if ((l - 1) % kPhaseRefreshInterval == 0) {
       eulerStep<true>(arrays, grid.nbSpectral(), l, step, count);
     } else {
       eulerStep<false>(arrays, grid.nbSpectral(), l, step, count);
