@@ -15,10 +15,13 @@ namespace {
 // from overflowing the integer arithmetic.
 constexpr double kDelayLimit = 1e12;
 
-// Truncation toward zero of (v + 0.5), v taken in 64-bit: a delay rounded to samples.
+// A delay rounded to the nearest sample, halves up, v taken in 64-bit. The
+// focusing delays are negative (outer elements fire first), so the rounding is
+// floor(v + 0.5): truncating v + 0.5 toward zero would round every negative
+// delay up by one more sample.
 std::int64_t halfUp(float v) {
   return static_cast<std::int64_t>(
-      std::clamp(static_cast<double>(v) + 0.5, -kDelayLimit, kDelayLimit));
+      std::clamp(std::floor(static_cast<double>(v) + 0.5), -kDelayLimit, kDelayLimit));
 }
 
 float sqrt32(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }

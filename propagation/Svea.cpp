@@ -120,8 +120,7 @@ void squareWithBeta(const SveaArrays &arrays, const FieldGridSize &grid, std::in
 // exit e^(i l dz kz). With `exactPhase` e^(i phi) is evaluated from (l - 1) dz kz
 // instead of being taken from the previous step.
 template <bool exactPhase>
-void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step,
-               double count) {
+void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step, double count) {
   fftw_complex *spectrum = arrays.spectrum.get();
   fftw_complex *source = arrays.source.get();
   fftw_complex *phase = arrays.phase.get();
@@ -233,6 +232,11 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
     }
     inverse.execute();
 
+    // Saved planes that no march plane meets (saveDz not a multiple of dz) are
+    // passed over, so that the later ones that do meet a march plane are filled.
+    while (saved < grid.nbZ2 && field.planeZ[static_cast<std::size_t>(saved)] < z - 1e-5f) {
+      ++saved;
+    }
     if (saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f) {
       const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
       recordPlane(plane, field.peakLinear, field, grid, saved, shift);
