@@ -65,7 +65,7 @@ int runPsfBench() {
 
   if (const ErrorCode imported = scatterers.importFile(kScattererFile, space);
       imported != kSuccess) {
-    std::printf("Error opening the scatterer file %s\n", kScattererFile);
+    std::printf("Error reading the scatterer file %s\n", kScattererFile);
     return imported;
   }
   const std::vector<float> weights = computeZoneWeights(zoneMaps, settings, log);

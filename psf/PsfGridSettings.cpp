@@ -41,11 +41,15 @@ PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe &probe, const Sp
 }
 
 ErrorCode checkPsfGrid(const PsfGridSettings &settings) {
-  // One zone map holds nbLateralSamples x (3 zone lengths) values.
+  // One zone map holds nbLateralSamples x (3 zone lengths) values; the zones
+  // reach (nbPsf + 2) zone lengths deep.
   const std::int64_t zoneValues = static_cast<std::int64_t>(settings.nbLateralSamples) * 3 *
                                   static_cast<std::int64_t>(settings.zoneLength);
+  const std::int64_t zoneDepth =
+      (static_cast<std::int64_t>(settings.nbPsf) + 2) * settings.zoneLength;
+  constexpr std::int64_t kLimit = std::numeric_limits<std::int32_t>::max();
   if (settings.nbPsf < 1 || settings.nbDepthSamples < 1 || settings.nbLateralSamples < 2 ||
-      settings.zoneLength < 1 || zoneValues > std::numeric_limits<std::int32_t>::max()) {
+      settings.zoneLength < 1 || zoneValues > kLimit || zoneDepth > kLimit) {
     std::printf("Invalid PSF grid: %d PSF(s), %d depth samples, %d lateral samples; check the "
                 "sampling frequency, speed of sound, depth range and x maximum\n",
                 settings.nbPsf, settings.nbDepthSamples, settings.nbLateralSamples);

@@ -29,19 +29,8 @@ float pattern(std::int32_t row, std::int32_t column) {
 }
 
 TEST(PsfSynthesis, OneReflectorGivesTheBlendOfItsZonesPsfsCentredOnIt) {
-  // Three zones of 35 samples over 102 depth samples and 102 lateral
-  // positions, one every 0.1 mm in both directions.
-  PsfGridSettings settings;
-  settings.lateralDensity = 10000.0f;
-  settings.depthSamplesPerMetre = 10000.0f;
-  settings.width = 10.1e-3f;
-  settings.depthSpan = 10e-3f;
-  settings.zMin = 10e-3f;
-  settings.zMax = 20e-3f;
-  settings.nbPsf = 3;
-  settings.nbDepthSamples = 102;
-  settings.nbLateralSamples = 102;
-  settings.zoneLength = 35;
+  // Three zones of 35 samples over 10.1 mm of width.
+  PsfGridSettings settings = psftest::tenthMillimetreGrid(10.1e-3f, 3, 35);
 
   // PSF i is (i + 1) times the pattern, on a grid one column wider than its own.
   std::vector<PointSpreadFunction> psfs(3);

@@ -10,6 +10,7 @@
 #include "config/Probe.h"
 #include "config/Space.h"
 #include "io/NlrfFile.h"
+#include "psf/PsfGridSettings.h"
 
 namespace echo::psftest {
 
@@ -87,6 +88,24 @@ inline void writeImage(const std::string &path, const Probe &probe, const Space 
   for (std::int32_t l = 0; l < probe.nbLines; ++l) {
     appendNlrfLine(path, &image[static_cast<std::size_t>(l) * space.nbSamples], probe, space, l);
   }
+}
+
+// A PSF grid over 10 mm of depth from 10 mm, 102 depth samples and 102
+// lateral positions, one every 0.1 mm in both directions.
+inline PsfGridSettings tenthMillimetreGrid(float width, std::int32_t nbPsf,
+                                           std::int32_t zoneLength) {
+  PsfGridSettings settings;
+  settings.lateralDensity = 10000.0f;
+  settings.depthSamplesPerMetre = 10000.0f;
+  settings.width = width;
+  settings.depthSpan = 10e-3f;
+  settings.zMin = 10e-3f;
+  settings.zMax = 20e-3f;
+  settings.nbPsf = nbPsf;
+  settings.nbDepthSamples = 102;
+  settings.nbLateralSamples = 102;
+  settings.zoneLength = zoneLength;
+  return settings;
 }
 
 // Runs a block in another working directory (the PSF method writes its debug

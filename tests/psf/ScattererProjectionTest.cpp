@@ -5,28 +5,12 @@
 
 #include "config/MessageLog.h"
 #include "medium/Scatterers.h"
+#include "psf/PsfTestFixtures.h"
 #include "psf/PsfZones.h"
 #include "psf/ScattererProjection.h"
 
 namespace echo {
 namespace {
-
-// Two zones over 10 mm of depth from 10 mm and 10 mm of width, one depth
-// sample and one lateral position every 0.1 mm.
-PsfGridSettings smallGrid() {
-  PsfGridSettings settings;
-  settings.lateralDensity = 10000.0f;
-  settings.depthSamplesPerMetre = 10000.0f;
-  settings.width = 10e-3f;
-  settings.depthSpan = 10e-3f;
-  settings.zMin = 10e-3f;
-  settings.zMax = 20e-3f;
-  settings.nbPsf = 2;
-  settings.nbDepthSamples = 102;
-  settings.nbLateralSamples = 102;
-  settings.zoneLength = 52;
-  return settings;
-}
 
 struct Reflector {
   const char *name;
@@ -50,7 +34,8 @@ TEST(ScattererProjection, PlacesReflectorsOnTheGridAndLeavesOutThoseOutsideTheIm
   };
   for (const Reflector &reflector : reflectors) {
     SCOPED_TRACE(reflector.name);
-    PsfGridSettings settings = smallGrid();
+    // Two zones of 52 samples over 10 mm of width.
+    PsfGridSettings settings = psftest::tenthMillimetreGrid(10e-3f, 2, 52);
     std::vector<PointSpreadFunction> maps(2);
     setupPsfZones(maps, settings);
     std::vector<PointSpreadFunction> psfs(2);
