@@ -15,8 +15,8 @@ namespace {
 
 // Adds the depth rows of one zone image that fall inside the zone's span to
 // the image lines; rows and columns the zone image does not hold add nothing.
-void addZone(const PointSpreadFunction &zoneImage, const PointSpreadFunction &psf,
-             std::int32_t nbLines, std::int32_t lineLength, std::vector<float> &image) {
+void addZone(const PointSpreadFunction& zoneImage, const PointSpreadFunction& psf,
+             std::int32_t nbLines, std::int32_t lineLength, std::vector<float>& image) {
   const std::int32_t stride = zoneImage.height; // lateral positions per depth row
   const std::int32_t rows = zoneImage.width;
   if (stride <= 0 || rows <= 0 ||
@@ -29,7 +29,7 @@ void addZone(const PointSpreadFunction &zoneImage, const PointSpreadFunction &ps
   const std::int32_t columnOffset = psf.ownWidth / 2;
   const std::int32_t lines = std::min(nbLines, stride - columnOffset);
   for (std::int32_t j = 0; j < lines; ++j) {
-    float *line = &image[static_cast<std::size_t>(j) * static_cast<std::size_t>(lineLength)];
+    float* line = &image[static_cast<std::size_t>(j) * static_cast<std::size_t>(lineLength)];
     const std::size_t column = static_cast<std::size_t>(j + columnOffset);
     for (std::int32_t k = firstSample; k < endSample; ++k) {
       const auto row = static_cast<std::size_t>(k - zoneImage.previousZoneStart);
@@ -40,10 +40,10 @@ void addZone(const PointSpreadFunction &zoneImage, const PointSpreadFunction &ps
 
 } // namespace
 
-ErrorCode assembleImage(const std::vector<PointSpreadFunction> &zoneImages,
-                        const PsfGridSettings &settings,
-                        const std::vector<PointSpreadFunction> &psfs, Probe &probe, Space &space,
-                        SimulationOptions &options) {
+ErrorCode assembleImage(const std::vector<PointSpreadFunction>& zoneImages,
+                        const PsfGridSettings& settings,
+                        const std::vector<PointSpreadFunction>& psfs, Probe& probe, Space& space,
+                        SimulationOptions& options) {
   const std::int32_t psfHeight = psfs.empty() ? 0 : std::max(psfs[0].height, 0);
   const std::int32_t nbDepthSamples = std::max(settings.nbDepthSamples, 0);
   const std::int32_t nbLines = std::max(settings.nbLateralSamples, 0);
@@ -65,7 +65,7 @@ ErrorCode assembleImage(const std::vector<PointSpreadFunction> &zoneImages,
   // sample 0 has its PSF centre.
   const std::int32_t start = std::clamp(psfs.empty() ? 0 : psfs[0].ownHeight / 2, 0, psfHeight + 1);
   for (std::int32_t j = 0; j < nbLines; ++j) {
-    const float *line = &image[static_cast<std::size_t>(j) * static_cast<std::size_t>(lineLength) +
+    const float* line = &image[static_cast<std::size_t>(j) * static_cast<std::size_t>(lineLength) +
                                static_cast<std::size_t>(start)];
     const ErrorCode written = appendNlrfLine(options.nlrfOutputPath, line, probe, space, j);
     if (written != kSuccess) {

@@ -20,9 +20,9 @@ struct SimulationOptions;
 // Sets the options' nlrfOutputPath and, for the header, the space's nbSamples
 // and the probe's nbRfChannels, nbLines and pitch (width / (nbLateralSamples - 1)).
 // Returns 0, or the writer's 400 after which no partial file is left.
-ErrorCode assembleImage(const std::vector<PointSpreadFunction> &zoneImages,
-                        const PsfGridSettings &settings,
-                        const std::vector<PointSpreadFunction> &psfs, Probe &probe, Space &space,
-                        SimulationOptions &options);
+ErrorCode assembleImage(const std::vector<PointSpreadFunction>& zoneImages,
+                        const PsfGridSettings& settings,
+                        const std::vector<PointSpreadFunction>& psfs, Probe& probe, Space& space,
+                        SimulationOptions& options);
 
 } // namespace echo

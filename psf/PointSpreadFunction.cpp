@@ -5,7 +5,7 @@
 
 namespace echo {
 
-void allocatePsf(PointSpreadFunction &psf, std::int32_t width, std::int32_t height) {
+void allocatePsf(PointSpreadFunction& psf, std::int32_t width, std::int32_t height) {
   psf.width = std::max(width, 0);
   psf.height = std::max(height, 0);
   const auto columns = static_cast<std::size_t>(psf.width);
@@ -15,14 +15,14 @@ void allocatePsf(PointSpreadFunction &psf, std::int32_t width, std::int32_t heig
   psf.zAxis.assign(rows, 0.0f);
 }
 
-ErrorCode saveArray2d(const std::string &fileName, const std::vector<float> &values,
+ErrorCode saveArray2d(const std::string& fileName, const std::vector<float>& values,
                       std::int32_t width, std::int32_t height) {
   std::printf("\t\tSaving file in %s\n", fileName.c_str());
   if (width < 0 || height < 0 ||
       values.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return kOpenFileError;
   }
-  std::FILE *file = std::fopen(fileName.c_str(), "wb");
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) {
     return kOpenFileError;
   }

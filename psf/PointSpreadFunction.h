@@ -32,12 +32,12 @@ struct PointSpreadFunction {
 
 // Sizes the record to width x height zeroed values with its two axes
 // (negative sizes give empty arrays).
-void allocatePsf(PointSpreadFunction &psf, std::int32_t width, std::int32_t height);
+void allocatePsf(PointSpreadFunction& psf, std::int32_t width, std::int32_t height);
 
 // Writes a 2-D array file: int32 width, int32 height, then height rows of
 // width float32. Prints the name; 404 when the file cannot be written or the
 // values do not fill width x height.
-ErrorCode saveArray2d(const std::string &fileName, const std::vector<float> &values,
+ErrorCode saveArray2d(const std::string& fileName, const std::vector<float>& values,
                       std::int32_t width, std::int32_t height);
 
 } // namespace echo

@@ -20,9 +20,9 @@ namespace echo {
 namespace {
 
 constexpr std::int32_t kNbPsf = 8;
-constexpr const char *kSettingsFile = "save_settings.txt";
-constexpr const char *kPsfImageFile = "phantom_img_8frames_psf.nlrf";
-constexpr const char *kScattererFile = "cyst_scatterers.bin";
+constexpr const char* kSettingsFile = "save_settings.txt";
+constexpr const char* kPsfImageFile = "phantom_img_8frames_psf.nlrf";
+constexpr const char* kScattererFile = "cyst_scatterers.bin";
 
 } // namespace
 

@@ -50,7 +50,7 @@ float decibels(float value, float maximum) {
   return 20.0f * static_cast<float>(std::log10(static_cast<double>(value / maximum)));
 }
 
-ErrorCode refusePsf(std::int32_t index, const char *reason) {
+ErrorCode refusePsf(std::int32_t index, const char* reason) {
   std::printf("PSF %d cannot be extracted: %s\n", index, reason);
   return kPsfExtractionFailed;
 }
@@ -58,8 +58,8 @@ ErrorCode refusePsf(std::int32_t index, const char *reason) {
 // Refuses headers the extraction cannot read as one beamformed image with
 // usable frequencies: several channels per line, line counts that disagree,
 // fewer than two lines.
-ErrorCode checkImageHeader(const std::string &fileName, const NlrfHeader &h) {
-  const char *reason = nullptr;
+ErrorCode checkImageHeader(const std::string& fileName, const NlrfHeader& h) {
+  const char* reason = nullptr;
   if (std::trunc(h[kWordChannels]) != 1.0f) {
     reason = "it must hold one beamformed channel per line (word 10)";
   } else if (std::trunc(h[kWordLines]) != std::trunc(h[kWordActiveElements])) {
@@ -81,16 +81,16 @@ ErrorCode checkImageHeader(const std::string &fileName, const NlrfHeader &h) {
 
 // Reads the image, crops it to the samples that cover the depth range and
 // forms its envelope and axes.
-ErrorCode loadSourceImage(const PsfGridSettings &settings, const std::string &nlrfFile,
-                          const Probe &probe, const Space &space, const MessageLog &log,
-                          PsfSourceImage &image) {
+ErrorCode loadSourceImage(const PsfGridSettings& settings, const std::string& nlrfFile,
+                          const Probe& probe, const Space& space, const MessageLog& log,
+                          PsfSourceImage& image) {
   NlrfReader reader;
   if (reader.open(nlrfFile, 0) != kSuccess) {
     log.say(3, "PAS : \t  ERROR OPENNING NLRF FILE \n");
     return kNlrfFileError;
   }
   log.say(3, "PAS : \t Reading the header part \n");
-  const NlrfHeader &h = reader.header();
+  const NlrfHeader& h = reader.header();
   image.header = h;
   log.say(3, "PAS : \t Reading the image size \n");
   if (const ErrorCode refused = checkImageHeader(nlrfFile, h); refused != kSuccess) {
@@ -176,13 +176,13 @@ ErrorCode loadSourceImage(const PsfGridSettings &settings, const std::string &nl
 // the envelope peak near the reflector's sample on the centre line, measures
 // the lateral beam width at -15 dB and -6 dB on the profile through the peak,
 // and resamples the RF patch laterally onto the 0.1 mm grid.
-ErrorCode extractOnePsf(std::int32_t index, PsfSourceImage &image, float zRef,
-                        const PsfGridSettings &settings, float soundSpeed, PointSpreadFunction &psf,
-                        const MessageLog &log) {
+ErrorCode extractOnePsf(std::int32_t index, PsfSourceImage& image, float zRef,
+                        const PsfGridSettings& settings, float soundSpeed, PointSpreadFunction& psf,
+                        const MessageLog& log) {
   const std::int32_t nbLines = image.nbLines;
   const std::int32_t height = image.height;
   const std::int32_t halfHeight = image.halfHeight;
-  const std::vector<float> &envelope = image.envelope;
+  const std::vector<float>& envelope = image.envelope;
   const float pitch = image.header[kWordPitch];
 
   log.sayf(4, "\t PAS extract ith PSF : z[i] = %f \n", image.zAxis[1]);
@@ -236,7 +236,7 @@ ErrorCode extractOnePsf(std::int32_t index, PsfSourceImage &image, float zRef,
   }
 
   // Lateral profile of the envelope through the peak.
-  std::vector<float> &profile = image.profile;
+  std::vector<float>& profile = image.profile;
   for (std::int32_t l = 0; l < nbLines; ++l) {
     profile[static_cast<std::size_t>(l)] = envelope[at(l, height, peak)];
   }
@@ -296,7 +296,7 @@ ErrorCode extractOnePsf(std::int32_t index, PsfSourceImage &image, float zRef,
     while (line > 0 && !(image.xAxis[static_cast<std::size_t>(begin + line)] <= x)) {
       --line;
     }
-    const float *source = &image.rf[at(begin + line, height, peak - halfHeight)];
+    const float* source = &image.rf[at(begin + line, height, peak - halfHeight)];
     for (std::int32_t r = 0; r < rows; ++r) {
       psf.data[at(r, columns, k)] = source[r];
     }
@@ -317,12 +317,12 @@ ErrorCode extractOnePsf(std::int32_t index, PsfSourceImage &image, float zRef,
 
 // Places the extracted PSFs on the grid of the widest one: every PSF keeps its
 // own values in the first columns, the rest stays 0.
-void placeOnCommonGrid(const std::vector<PointSpreadFunction> &extracted,
-                       std::vector<PointSpreadFunction> &psfs, const MessageLog &log) {
+void placeOnCommonGrid(const std::vector<PointSpreadFunction>& extracted,
+                       std::vector<PointSpreadFunction>& psfs, const MessageLog& log) {
   const auto widest = std::max_element(
       extracted.begin(), extracted.end(),
-      [](const PointSpreadFunction &a, const PointSpreadFunction &b) { return a.width < b.width; });
-  const PointSpreadFunction &ref = *widest;
+      [](const PointSpreadFunction& a, const PointSpreadFunction& b) { return a.width < b.width; });
+  const PointSpreadFunction& ref = *widest;
   // The first PSF, nearest the probe, does not take part in the largest width.
   float maxSx = 0.0f;
   for (std::size_t k = 1; k < extracted.size(); ++k) {
@@ -330,8 +330,8 @@ void placeOnCommonGrid(const std::vector<PointSpreadFunction> &extracted,
   }
   psfs.assign(extracted.size(), PointSpreadFunction{});
   for (std::size_t k = 0; k < extracted.size(); ++k) {
-    const PointSpreadFunction &own = extracted[k];
-    PointSpreadFunction &psf = psfs[k];
+    const PointSpreadFunction& own = extracted[k];
+    PointSpreadFunction& psf = psfs[k];
     allocatePsf(psf, ref.width, ref.height);
     psf.xAxis = ref.xAxis;
     psf.zAxis = ref.zAxis;
@@ -354,9 +354,9 @@ void placeOnCommonGrid(const std::vector<PointSpreadFunction> &extracted,
 
 } // namespace
 
-ErrorCode extractPsfs(const PsfGridSettings &settings, const std::string &nlrfFile, std::int32_t n,
-                      std::vector<PointSpreadFunction> &psfs, const Probe &probe,
-                      const Space &space, Scatterers &scatterers, const MessageLog &log) {
+ErrorCode extractPsfs(const PsfGridSettings& settings, const std::string& nlrfFile, std::int32_t n,
+                      std::vector<PointSpreadFunction>& psfs, const Probe& probe,
+                      const Space& space, Scatterers& scatterers, const MessageLog& log) {
   log.say(3, "PAS : \t BEGINNING OF EXTRACT PSF \n");
   if (n < 1 || !(probe.samplingFrequency > 0.0f && probe.soundSpeed > 0.0f &&
                  probe.centralFrequency > 0.0f && settings.depthSpan > 0.0f)) {

@@ -24,8 +24,8 @@ class MessageLog;
 // Returns 0, 400 when the image cannot be read, or 410 when the image does
 // not suit the extraction (several channels, line counts that disagree, a
 // window that leaves the image, no echo at a reflector).
-ErrorCode extractPsfs(const PsfGridSettings &settings, const std::string &nlrfFile, std::int32_t n,
-                      std::vector<PointSpreadFunction> &psfs, const Probe &probe,
-                      const Space &space, Scatterers &scatterers, const MessageLog &log);
+ErrorCode extractPsfs(const PsfGridSettings& settings, const std::string& nlrfFile, std::int32_t n,
+                      std::vector<PointSpreadFunction>& psfs, const Probe& probe,
+                      const Space& space, Scatterers& scatterers, const MessageLog& log);
 
 } // namespace echo

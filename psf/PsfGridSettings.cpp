@@ -21,7 +21,7 @@ std::int32_t truncCount(float value) {
 
 } // namespace
 
-PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe &probe, const Space &space) {
+PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe& probe, const Space& space) {
   PsfGridSettings settings;
   settings.samplingFrequency = probe.samplingFrequency;
   settings.lateralDensity = kLateralDensity;
@@ -40,7 +40,7 @@ PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe &probe, const Sp
   return settings;
 }
 
-ErrorCode checkPsfGrid(const PsfGridSettings &settings) {
+ErrorCode checkPsfGrid(const PsfGridSettings& settings) {
   // One zone map holds nbLateralSamples x (3 zone lengths) values; the zones
   // reach (nbPsf + 2) zone lengths deep.
   const std::int64_t zoneValues = static_cast<std::int64_t>(settings.nbLateralSamples) * 3 *

@@ -28,10 +28,10 @@ struct PsfGridSettings {
 };
 
 // The grid for n PSFs from the probe's sampling and the space's extent.
-PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe &probe, const Space &space);
+PsfGridSettings makePsfGridSettings(std::int32_t n, const Probe& probe, const Space& space);
 
 // Refuses a grid the PSF synthesis cannot hold: no PSF, no depth or lateral
 // sample, or zone arrays beyond 32-bit indexing. Prints the reason; 406.
-ErrorCode checkPsfGrid(const PsfGridSettings &settings);
+ErrorCode checkPsfGrid(const PsfGridSettings& settings);
 
 } // namespace echo

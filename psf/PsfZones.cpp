@@ -6,11 +6,11 @@
 
 namespace echo {
 
-std::int32_t setupPsfZones(std::vector<PointSpreadFunction> &records, PsfGridSettings &settings) {
+std::int32_t setupPsfZones(std::vector<PointSpreadFunction>& records, PsfGridSettings& settings) {
   const std::int32_t length = settings.zoneLength;
   for (std::size_t k = 0; k < records.size(); ++k) {
     const auto i = static_cast<std::int32_t>(k);
-    PointSpreadFunction &zone = records[k];
+    PointSpreadFunction& zone = records[k];
     zone.previousZoneStart = (i - 1) * length;
     zone.zoneStart = i * length;
     zone.zoneEnd = (i + 1) * length - 1;
@@ -20,8 +20,8 @@ std::int32_t setupPsfZones(std::vector<PointSpreadFunction> &records, PsfGridSet
   return settings.zoneExtent;
 }
 
-std::vector<float> computeZoneWeights(const std::vector<PointSpreadFunction> &zones,
-                                      const PsfGridSettings &settings, const MessageLog &log) {
+std::vector<float> computeZoneWeights(const std::vector<PointSpreadFunction>& zones,
+                                      const PsfGridSettings& settings, const MessageLog& log) {
   const std::int32_t extent = std::max(settings.zoneExtent, 0);
   std::vector<float> weights(zones.size() * static_cast<std::size_t>(extent), 0.0f);
   if (zones.empty() || extent == 0) {
@@ -36,8 +36,8 @@ std::vector<float> computeZoneWeights(const std::vector<PointSpreadFunction> &zo
   // within the sums.
   const auto forEachWeight = [&](auto visit) {
     for (std::size_t i = 0; i < zones.size(); ++i) {
-      const PointSpreadFunction &zone = zones[i];
-      float *row = &weights[i * static_cast<std::size_t>(extent)];
+      const PointSpreadFunction& zone = zones[i];
+      float* row = &weights[i * static_cast<std::size_t>(extent)];
       const std::int32_t covered = std::min(
           {extent, zone.nextZoneEnd - zone.previousZoneStart, last + 1 - zone.previousZoneStart});
       for (std::int32_t r = std::max(first - zone.previousZoneStart, 0); r < covered; ++r) {
@@ -47,7 +47,7 @@ std::vector<float> computeZoneWeights(const std::vector<PointSpreadFunction> &zo
   };
 
   // Trapezoid: rising over the zone above, 1 on the zone, falling over the zone below.
-  forEachWeight([&](const PointSpreadFunction &zone, float &weight, std::int32_t j) {
+  forEachWeight([&](const PointSpreadFunction& zone, float& weight, std::int32_t j) {
     weight = 1.0f;
     if (j < zone.zoneStart) {
       weight = static_cast<float>(j - zone.previousZoneStart) /
@@ -59,7 +59,7 @@ std::vector<float> computeZoneWeights(const std::vector<PointSpreadFunction> &zo
     }
     sums[static_cast<std::size_t>(j - first)] += weight;
   });
-  forEachWeight([&](const PointSpreadFunction &, float &weight, std::int32_t j) {
+  forEachWeight([&](const PointSpreadFunction&, float& weight, std::int32_t j) {
     const float sum = sums[static_cast<std::size_t>(j - first)];
     if (sum > 0.0f) {
       weight /= sum;

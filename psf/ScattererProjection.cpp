@@ -23,12 +23,12 @@ float elevationWeight(float y, float s) {
 
 } // namespace
 
-void projectScatterers(std::vector<PointSpreadFunction> &zoneMaps, const PsfGridSettings &settings,
-                       const std::vector<PointSpreadFunction> &psfs, const Scatterers &scatterers,
-                       const std::vector<float> &weights, const MessageLog &log) {
+void projectScatterers(std::vector<PointSpreadFunction>& zoneMaps, const PsfGridSettings& settings,
+                       const std::vector<PointSpreadFunction>& psfs, const Scatterers& scatterers,
+                       const std::vector<float>& weights, const MessageLog& log) {
   const std::int32_t extent = std::max(settings.zoneExtent, 0);
   const std::int32_t columns = std::max(settings.nbLateralSamples, 0);
-  for (PointSpreadFunction &map : zoneMaps) {
+  for (PointSpreadFunction& map : zoneMaps) {
     allocatePsf(map, columns, extent);
   }
   // Zones with a PSF and a row of weights.
@@ -58,7 +58,7 @@ void projectScatterers(std::vector<PointSpreadFunction> &zoneMaps, const PsfGrid
         continue;
       }
       for (std::size_t i = 0; i < nbZones; ++i) {
-        PointSpreadFunction &map = zoneMaps[i];
+        PointSpreadFunction& map = zoneMaps[i];
         const std::int64_t row = std::int64_t{sample} - map.previousZoneStart;
         if (row < 0 || row >= extent) {
           continue;

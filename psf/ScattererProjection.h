@@ -19,8 +19,8 @@ class MessageLog;
 // outside +-xMax are left out. Zone map i needs psfs[i] and row i of the
 // weights (computeZoneWeights); maps without them stay empty. Writes
 // "posit_%d.bin" per map when the log level is above 2.
-void projectScatterers(std::vector<PointSpreadFunction> &zoneMaps, const PsfGridSettings &settings,
-                       const std::vector<PointSpreadFunction> &psfs, const Scatterers &scatterers,
-                       const std::vector<float> &weights, const MessageLog &log);
+void projectScatterers(std::vector<PointSpreadFunction>& zoneMaps, const PsfGridSettings& settings,
+                       const std::vector<PointSpreadFunction>& psfs, const Scatterers& scatterers,
+                       const std::vector<float>& weights, const MessageLog& log);
 
 } // namespace echo

@@ -12,7 +12,7 @@ namespace echo {
 namespace {
 
 struct FftwPlanDestroy {
-  void operator()(fftw_plan_s *plan) const { fftw_destroy_plan(plan); }
+  void operator()(fftw_plan_s* plan) const { fftw_destroy_plan(plan); }
 };
 using FftwPlan = std::unique_ptr<fftw_plan_s, FftwPlanDestroy>;
 
@@ -71,8 +71,8 @@ public:
 
   // output (rows x columns, row-major) = full convolution of the two inputs;
   // prepare() has been called for at least that output size.
-  void convolve(const PointSpreadFunction &map, const PointSpreadFunction &psf, int rows,
-                int columns, float *output) {
+  void convolve(const PointSpreadFunction& map, const PointSpreadFunction& psf, int rows,
+                int columns, float* output) {
     load(map, image_.get());
     load(psf, kernel_.get());
     fftw_execute(forwardImage_.get());
@@ -89,8 +89,8 @@ public:
     }
     fftw_execute(inverse_.get());
     for (int row = 0; row < rows; ++row) {
-      const double *source = image_.get() + static_cast<std::size_t>(row) * columns_;
-      float *target = output + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
+      const double* source = image_.get() + static_cast<std::size_t>(row) * columns_;
+      float* target = output + static_cast<std::size_t>(row) * static_cast<std::size_t>(columns);
       for (int column = 0; column < columns; ++column) {
         target[column] = static_cast<float>(source[column]);
       }
@@ -99,10 +99,10 @@ public:
 
 private:
   // Copies a record into the top-left corner of a zeroed padded array.
-  void load(const PointSpreadFunction &values, double *padded) const {
+  void load(const PointSpreadFunction& values, double* padded) const {
     std::fill_n(padded, static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_), 0.0);
     for (std::int32_t row = 0; row < values.height; ++row) {
-      const float *source = values.data.data() +
+      const float* source = values.data.data() +
                             static_cast<std::size_t>(row) * static_cast<std::size_t>(values.width);
       std::copy_n(source, values.width, padded + static_cast<std::size_t>(row) * columns_);
     }
@@ -132,7 +132,7 @@ private:
   int columns_ = 0;
 };
 
-bool holdsValues(const PointSpreadFunction &record) {
+bool holdsValues(const PointSpreadFunction& record) {
   return record.width > 0 && record.height > 0 &&
          record.data.size() >=
              static_cast<std::size_t>(record.width) * static_cast<std::size_t>(record.height);
@@ -140,14 +140,14 @@ bool holdsValues(const PointSpreadFunction &record) {
 
 } // namespace
 
-ErrorCode convolveZones(const std::vector<PointSpreadFunction> &zoneMaps,
-                        const std::vector<PointSpreadFunction> &psfs,
-                        std::vector<PointSpreadFunction> &zoneImages) {
+ErrorCode convolveZones(const std::vector<PointSpreadFunction>& zoneMaps,
+                        const std::vector<PointSpreadFunction>& psfs,
+                        std::vector<PointSpreadFunction>& zoneImages) {
   zoneImages.resize(zoneMaps.size());
   FftConvolver convolver;
   for (std::size_t i = 0; i < zoneMaps.size(); ++i) {
-    const PointSpreadFunction &map = zoneMaps[i];
-    PointSpreadFunction &image = zoneImages[i];
+    const PointSpreadFunction& map = zoneMaps[i];
+    PointSpreadFunction& image = zoneImages[i];
     image.data.clear();
     image.xAxis.clear();
     image.zAxis.clear();
@@ -156,7 +156,7 @@ ErrorCode convolveZones(const std::vector<PointSpreadFunction> &zoneMaps,
     if (i >= psfs.size() || !holdsValues(map) || !holdsValues(psfs[i])) {
       continue;
     }
-    const PointSpreadFunction &psf = psfs[i];
+    const PointSpreadFunction& psf = psfs[i];
     const std::int32_t rows = map.height + psf.height - 1;
     const std::int32_t columns = map.width + psf.width - 1;
     if (!convolver.prepare(rows, columns)) {

@@ -15,8 +15,8 @@ namespace echo {
 // number of depth rows. The zone fields of the images are kept. Zones without
 // a PSF get an empty image. Returns 0, or 100 when the FFT arrays or plans
 // cannot be had.
-ErrorCode convolveZones(const std::vector<PointSpreadFunction> &zoneMaps,
-                        const std::vector<PointSpreadFunction> &psfs,
-                        std::vector<PointSpreadFunction> &zoneImages);
+ErrorCode convolveZones(const std::vector<PointSpreadFunction>& zoneMaps,
+                        const std::vector<PointSpreadFunction>& psfs,
+                        std::vector<PointSpreadFunction>& zoneImages);
 
 } // namespace echo

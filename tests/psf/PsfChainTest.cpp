@@ -35,7 +35,7 @@ TEST(PsfSynthesis, OneReflectorGivesTheBlendOfItsZonesPsfsCentredOnIt) {
   // PSF i is (i + 1) times the pattern, on a grid one column wider than its own.
   std::vector<PointSpreadFunction> psfs(3);
   for (std::int32_t i = 0; i < 3; ++i) {
-    PointSpreadFunction &psf = psfs[static_cast<std::size_t>(i)];
+    PointSpreadFunction& psf = psfs[static_cast<std::size_t>(i)];
     allocatePsf(psf, kColumns + 1, kRows);
     psf.ownWidth = kColumns;
     psf.ownHeight = kRows;

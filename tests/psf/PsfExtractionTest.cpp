@@ -44,7 +44,7 @@ struct ExpectedPsf {
   double sx = 0;
 };
 
-ExpectedPsf expectedPsf(const Probe &probe, const Space &space, int n, int i, double spread) {
+ExpectedPsf expectedPsf(const Probe& probe, const Space& space, int n, int i, double spread) {
   ExpectedPsf e;
   e.centre = reflectorSample(probe, space, n, i);
   // Envelope maximum of the pulse from sample pairs a quarter period (2
@@ -82,7 +82,7 @@ ExpectedPsf expectedPsf(const Probe &probe, const Space &space, int n, int i, do
 class PsfExtractionTest : public ::testing::Test {
 protected:
   // Writes the image of reflectors with the given lateral spreads (lines).
-  void writeReflectors(const std::vector<double> &spreads) {
+  void writeReflectors(const std::vector<double>& spreads) {
     psftest::describeAcquisition(probe, space, kLines, kSamples, kZMin, kZMax);
     psftest::writeImage(imageFile, probe, space,
                         psftest::axialReflectorImage(probe, space, spreads));
@@ -121,7 +121,7 @@ TEST_F(PsfExtractionTest, CutsEachPsfAtItsEchoPeakWithTheBeamWidthsOfTheImage) {
   for (int i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     const ExpectedPsf e = expectedPsf(probe, space, 2, i, spreads[static_cast<std::size_t>(i)]);
-    const PointSpreadFunction &psf = psfs[static_cast<std::size_t>(i)];
+    const PointSpreadFunction& psf = psfs[static_cast<std::size_t>(i)];
     EXPECT_NEAR(scatterers.z[static_cast<std::size_t>(i)], double{kZMin} + (i + 0.5) * 5e-3, 1e-8);
     EXPECT_NEAR(psf.sx, e.sx, 1e-9);
     EXPECT_EQ(psf.sxCopy, psf.sx);
@@ -175,12 +175,12 @@ TEST_F(PsfExtractionTest, WithOnePsfTheLargestWidthIsZero) {
 }
 
 // Reads a 2-D array file: int32 width, int32 height, then the values.
-std::vector<float> readArray2d(const std::string &path, std::int32_t &width, std::int32_t &height) {
+std::vector<float> readArray2d(const std::string& path, std::int32_t& width, std::int32_t& height) {
   std::ifstream in(path, std::ios::binary);
-  in.read(reinterpret_cast<char *>(&width), sizeof width);
-  in.read(reinterpret_cast<char *>(&height), sizeof height);
+  in.read(reinterpret_cast<char*>(&width), sizeof width);
+  in.read(reinterpret_cast<char*>(&height), sizeof height);
   std::vector<float> values(static_cast<std::size_t>(std::max(width * height, 0)));
-  in.read(reinterpret_cast<char *>(values.data()),
+  in.read(reinterpret_cast<char*>(values.data()),
           static_cast<std::streamsize>(values.size() * sizeof(float)));
   return in ? values : std::vector<float>{};
 }
@@ -203,7 +203,7 @@ TEST_F(PsfExtractionTest, MessagesAndDebugArraysFollowTheLogLevel) {
   EXPECT_EQ(
       output.rfind("PAS : \t BEGINNING OF EXTRACT PSF \nPAS : \t Reading the header part \n", 0),
       0u);
-  for (const char *text :
+  for (const char* text :
        {"PAS : \t header[11] =128 \nPAS : \t Nz= 600 \nPAS : \t size_img_height = 519 \n",
         "PAS : \t height psf = 25 \n", "\nPAS : \t Extraction of PSF number 1\n",
         "\nPAS : \t End of the extraction without the FLCC format\n\n\n",
@@ -222,7 +222,7 @@ TEST_F(PsfExtractionTest, MessagesAndDebugArraysFollowTheLogLevel) {
   ASSERT_EQ(extract(2), kSuccess);
   output = ::testing::internal::GetCapturedStdout();
   const std::string columns = std::to_string(psfs[0].ownWidth);
-  for (const std::string &text : std::vector<std::string>{
+  for (const std::string& text : std::vector<std::string>{
            "\t PAS extract ith PSF : count_is_amplitude_15 = 9 \n",
            "\t PAS extract ith PSF : begin_ind = 55 \n", "\t PAS extract ith PSF : end_ind = 79 \n",
            "\t PAS extract ith PSF : size s_psf = 24 \n",
@@ -233,44 +233,44 @@ TEST_F(PsfExtractionTest, MessagesAndDebugArraysFollowTheLogLevel) {
 }
 
 // Rewrites header word `word` of an .nlrf file.
-void setHeaderWord(const std::string &path, int word, float value) {
+void setHeaderWord(const std::string& path, int word, float value) {
   std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
   file.seekp(4 * word);
-  file.write(reinterpret_cast<const char *>(&value), sizeof value);
+  file.write(reinterpret_cast<const char*>(&value), sizeof value);
 }
 
 TEST_F(PsfExtractionTest, RefusesImagesItCannotCutPsfsFrom) {
   struct Case {
-    const char *name;
-    std::function<void(const std::string &)> spoil;
+    const char* name;
+    std::function<void(const std::string&)> spoil;
     std::int32_t n;
     ErrorCode code;
-    const char *message;
+    const char* message;
   };
   const std::vector<Case> cases = {
-      {"missing", [](const std::string &f) { std::filesystem::remove(f); }, 2, kNlrfFileError,
+      {"missing", [](const std::string& f) { std::filesystem::remove(f); }, 2, kNlrfFileError,
        "PAS : \t  ERROR OPENNING NLRF FILE \n"},
       {"truncated",
-       [](const std::string &f) {
+       [](const std::string& f) {
          std::filesystem::resize_file(f, 72 + 4 * (kLines * kSamples - 1));
        },
        2, kNlrfFileError, "Error in the nlrf file"},
-      {"two channels", [](const std::string &f) { setHeaderWord(f, 10, 2.0f); }, 2,
+      {"two channels", [](const std::string& f) { setHeaderWord(f, 10, 2.0f); }, 2,
        kPsfExtractionFailed, "one beamformed channel"},
-      {"line counts differ", [](const std::string &f) { setHeaderWord(f, 8, 64.0f); }, 2,
+      {"line counts differ", [](const std::string& f) { setHeaderWord(f, 8, 64.0f); }, 2,
        kPsfExtractionFailed, "differs from word 11"},
-      {"search window above the image", [](const std::string &) {}, 8, kPsfExtractionFailed,
+      {"search window above the image", [](const std::string&) {}, 8, kPsfExtractionFailed,
        "search window"},
-      {"pulse longer than the image", [](const std::string &f) { setHeaderWord(f, 16, 30.0f); }, 2,
+      {"pulse longer than the image", [](const std::string& f) { setHeaderWord(f, 16, 30.0f); }, 2,
        kPsfExtractionFailed, "patch"},
       {"no echo",
-       [this](const std::string &f) {
+       [this](const std::string& f) {
          psftest::writeImage(f, probe, space,
                              std::vector<float>(static_cast<std::size_t>(kLines * kSamples), 0.0f));
        },
        2, kPsfExtractionFailed, "no echo"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeReflectors({2.4, 1.5});
     c.spoil(imageFile);

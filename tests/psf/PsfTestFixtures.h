@@ -16,7 +16,7 @@ namespace echo::psftest {
 
 // Acquisition of the synthetic images: a 5 MHz, two-cycle pulse sampled at
 // 40 MHz (eight samples per period), 0.2937 mm between lines, 1540 m/s.
-inline void describeAcquisition(Probe &probe, Space &space, std::int32_t nbLines,
+inline void describeAcquisition(Probe& probe, Space& space, std::int32_t nbLines,
                                 std::int32_t nbSamples, float zMin, float zMax) {
   probe.centralFrequency = 5e6f;
   probe.samplingFrequency = 40e6f;
@@ -54,7 +54,7 @@ inline double lateralBeam(double offset, double spread) {
 
 // Two-way time sample of reflector i of n laid at the centres of n equal
 // depth cells between zMin and zMax.
-inline double reflectorSample(const Probe &probe, const Space &space, int n, int i) {
+inline double reflectorSample(const Probe& probe, const Space& space, int n, int i) {
   const double spacing = (double{space.zMax} - double{space.zMin}) / n;
   const double depth = (i + 0.5) * spacing;
   return depth * 2.0 * double{probe.samplingFrequency} / double{probe.soundSpeed};
@@ -63,8 +63,8 @@ inline double reflectorSample(const Probe &probe, const Space &space, int n, int
 // RF image (line after line) of n axial reflectors, reflector i with a
 // separable PSF: lateral Gaussian of `spreads[i]` lines centred on line
 // nbLines / 2 times the axial pulse at its sample.
-inline std::vector<float> axialReflectorImage(const Probe &probe, const Space &space,
-                                              const std::vector<double> &spreads) {
+inline std::vector<float> axialReflectorImage(const Probe& probe, const Space& space,
+                                              const std::vector<double>& spreads) {
   const int n = static_cast<int>(spreads.size());
   const std::int32_t nbLines = probe.nbLines;
   const std::int32_t nbSamples = space.nbSamples;
@@ -83,8 +83,8 @@ inline std::vector<float> axialReflectorImage(const Probe &probe, const Space &s
 }
 
 // Writes the image with the .nlrf writer, one line after the other.
-inline void writeImage(const std::string &path, const Probe &probe, const Space &space,
-                       const std::vector<float> &image) {
+inline void writeImage(const std::string& path, const Probe& probe, const Space& space,
+                       const std::vector<float>& image) {
   for (std::int32_t l = 0; l < probe.nbLines; ++l) {
     appendNlrfLine(path, &image[static_cast<std::size_t>(l) * space.nbSamples], probe, space, l);
   }
@@ -112,13 +112,13 @@ inline PsfGridSettings tenthMillimetreGrid(float width, std::int32_t nbPsf,
 // arrays and its image relative to it) and returns to the previous one.
 class ScopedWorkingDirectory {
 public:
-  explicit ScopedWorkingDirectory(const std::filesystem::path &directory)
+  explicit ScopedWorkingDirectory(const std::filesystem::path& directory)
       : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(directory);
   }
   ~ScopedWorkingDirectory() { std::filesystem::current_path(previous_); }
-  ScopedWorkingDirectory(const ScopedWorkingDirectory &) = delete;
-  ScopedWorkingDirectory &operator=(const ScopedWorkingDirectory &) = delete;
+  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
 
 private:
   std::filesystem::path previous_;

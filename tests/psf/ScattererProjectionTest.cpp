@@ -13,7 +13,7 @@ namespace echo {
 namespace {
 
 struct Reflector {
-  const char *name;
+  const char* name;
   float x, y, r; // r: depth in the elevation plane, sqrt(y^2 + z^2)
   bool kept;
   std::int32_t column, sample; // where a kept reflector lands
@@ -32,7 +32,7 @@ TEST(ScattererProjection, PlacesReflectorsOnTheGridAndLeavesOutThoseOutsideTheIm
       {"beyond +xMax", 5.1e-3f, 0.0f, 15e-3f, false, 0, 0, 0},
       {"beyond -xMax", -5.1e-3f, 0.0f, 15e-3f, false, 0, 0, 0},
   };
-  for (const Reflector &reflector : reflectors) {
+  for (const Reflector& reflector : reflectors) {
     SCOPED_TRACE(reflector.name);
     // Two zones of 52 samples over 10 mm of width.
     PsfGridSettings settings = psftest::tenthMillimetreGrid(10e-3f, 2, 52);
@@ -57,7 +57,7 @@ TEST(ScattererProjection, PlacesReflectorsOnTheGridAndLeavesOutThoseOutsideTheIm
     // The zones' shares of a kept reflector add up to its weighted amplitude,
     // all at its own sample and column.
     double total = 0.0;
-    for (const PointSpreadFunction &map : maps) {
+    for (const PointSpreadFunction& map : maps) {
       ASSERT_EQ(map.width, 102);
       ASSERT_EQ(map.height, 155);
       for (std::int32_t row = 0; row < map.height; ++row) {

@@ -14,7 +14,7 @@ namespace {
 PointSpreadFunction randomRecord(std::int32_t rows, std::int32_t columns, std::uint32_t seed) {
   PointSpreadFunction record;
   allocatePsf(record, columns, rows);
-  for (float &value : record.data) {
+  for (float& value : record.data) {
     seed = seed * 1664525u + 1013904223u;
     value = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
   }
@@ -22,8 +22,8 @@ PointSpreadFunction randomRecord(std::int32_t rows, std::int32_t columns, std::u
 }
 
 // The full 2-D convolution by its definition.
-std::vector<double> directConvolution(const PointSpreadFunction &map,
-                                      const PointSpreadFunction &psf) {
+std::vector<double> directConvolution(const PointSpreadFunction& map,
+                                      const PointSpreadFunction& psf) {
   const std::int32_t rows = map.height + psf.height - 1;
   const std::int32_t columns = map.width + psf.width - 1;
   std::vector<double> out(static_cast<std::size_t>(rows * columns), 0.0);

@@ -69,7 +69,7 @@ protected:
 
   // Three unit reflectors in the plane of the probe, ascending in x.
   void writeScatterers() {
-    std::FILE *file = std::fopen(dir.file("cyst_scatterers.bin").c_str(), "wb");
+    std::FILE* file = std::fopen(dir.file("cyst_scatterers.bin").c_str(), "wb");
     ASSERT_NE(file, nullptr);
     const std::int32_t count = 3;
     const float values[] = {-1e-3f, 0.0f,   1e-3f,  0.0f, 0.0f, 0.0f,
@@ -128,26 +128,26 @@ TEST_F(PsfBenchRun, WritesOneLineOfTheImagePerLateralPosition) {
 
 TEST_F(PsfBenchRun, ReportsEveryMissingOrBrokenInputAndFails) {
   struct Case {
-    const char *name;
-    std::function<void(const fs::path &)> spoil;
-    const char *message;
+    const char* name;
+    std::function<void(const fs::path&)> spoil;
+    const char* message;
   };
   const std::vector<Case> cases = {
-      {"no settings", [](const fs::path &d) { fs::remove(d / "save_settings.txt"); },
+      {"no settings", [](const fs::path& d) { fs::remove(d / "save_settings.txt"); },
        "error opening the save_settings.txt file\n"},
-      {"no PSF image", [](const fs::path &d) { fs::remove(d / "phantom_img_8frames_psf.nlrf"); },
+      {"no PSF image", [](const fs::path& d) { fs::remove(d / "phantom_img_8frames_psf.nlrf"); },
        "phantom_img_8frames_psf.nlrf"},
       {"truncated PSF image",
-       [](const fs::path &d) {
+       [](const fs::path& d) {
          fs::resize_file(d / "phantom_img_8frames_psf.nlrf", 72 + 4 * kImageSamples * 20);
        },
        "phantom_img_8frames_psf.nlrf"},
-      {"no scatterer file", [](const fs::path &d) { fs::remove(d / "cyst_scatterers.bin"); },
+      {"no scatterer file", [](const fs::path& d) { fs::remove(d / "cyst_scatterers.bin"); },
        "cyst_scatterers.bin"},
-      {"no output directory", [](const fs::path &d) { fs::remove(d / "nlrf_file"); },
+      {"no output directory", [](const fs::path& d) { fs::remove(d / "nlrf_file"); },
        "nlrf_file/bench.nlrf"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeInputs();
     c.spoil(dir.path());
