@@ -1,0 +1,197 @@
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <numbers>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SmallSimulation.h"
+#include "io/NlrfFile.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+
+namespace echo::testing {
+namespace {
+
+struct RfLine {
+  NlrfHeader header{};
+  std::vector<float> samples; // channel after channel
+};
+
+RfLine readLine(const std::string& fileName) {
+  RfLine line;
+  NlrfReader reader;
+  if (reader.open(fileName, 1) != kSuccess) {
+    return line;
+  }
+  line.header = reader.header();
+  line.samples.resize(static_cast<std::size_t>(reader.nbSamples()) *
+                      static_cast<std::size_t>(reader.nbChannels()));
+  reader.read(line.samples.data(), static_cast<std::int64_t>(line.samples.size()));
+  return line;
+}
+
+// Magnitude of the discrete-time Fourier transform of x at frequency f.
+double amplitudeAt(const std::vector<float>& x, double f, double fs) {
+  std::complex<double> sum;
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    sum += static_cast<double>(x[n]) * std::polar(1.0, -2.0 * std::numbers::pi * f * n / fs);
+  }
+  return std::abs(sum);
+}
+
+std::size_t peakIndex(const std::vector<float>& x) {
+  std::size_t best = 0;
+  for (std::size_t n = 0; n < x.size(); ++n) {
+    if (std::fabs(x[n]) > std::fabs(x[best])) {
+      best = n;
+    }
+  }
+  return best;
+}
+
+class EchosimEndToEnd : public ::testing::Test {
+protected:
+  void SetUp() override { std::filesystem::create_directory(dir.path() / "nlrf_file"); }
+
+  // Writes the settings and runs line `line`; returns the line file.
+  RfLine simulateLine(const std::string& extraArguments, int line = 2) {
+    simulation.writeSettings(dir.path().string());
+    const ProgramRun run = runProgram(
+        "echosim", "--path save_settings.txt --scatterers scat.bin --i_line " +
+                       std::to_string(line) + " " + extraArguments,
+        dir.path().string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    char name[64];
+    std::snprintf(name, sizeof name, "nlrf_file/img_line%03d.nlrf", line);
+    return readLine(dir.file(name));
+  }
+
+  void writeHomogeneousBeta(float beta) {
+    std::FILE* file = std::fopen(dir.file("beta.bin").c_str(), "wb");
+    const std::int32_t size[2] = {2, 2};
+    const float values[4] = {beta, beta, beta, beta};
+    std::fwrite(size, sizeof size, 1, file);
+    std::fwrite(values, sizeof values, 1, file);
+    std::fclose(file);
+  }
+
+  TempDir dir;
+  SmallSimulation simulation;
+};
+
+// Quasi-linear theory: the nonlinear part of the transmitted pressure grows
+// with the square of the source amplitude, the fundamental linearly, so the
+// second-harmonic to fundamental ratio of the echo doubles when the pressure
+// doubles. A narrow-band pulse keeps the fundamental out of the 2 f0 band.
+TEST_F(EchosimEndToEnd, SecondHarmonicRatioDoublesWithThePressure) {
+  simulation.probe.nbCycles = 6.0f;
+  simulation.probe.attenuationReference = 0.0f;
+  SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {14e-3f});
+  writeHomogeneousBeta(3.5f);
+  const double f0 = simulation.probe.centralFrequency;
+  const double fs = simulation.probe.samplingFrequency;
+  auto ratio = [&](float pressure, const std::string& options) {
+    simulation.probe.initialPressure = pressure;
+    const RfLine line = simulateLine(options);
+    return amplitudeAt(line.samples, 2 * f0, fs) / amplitudeAt(line.samples, f0, fs);
+  };
+  const double low = ratio(200e3f, "--nonlinearity beta.bin");
+  const double high = ratio(400e3f, "--nonlinearity beta.bin");
+  EXPECT_NEAR(high / low, 2.0, 0.1) << low << " " << high;
+
+  // Without a nonlinear-parameter map the echo has no harmonic part: the line
+  // scales exactly with the pressure.
+  const double linearLow = ratio(200e3f, "");
+  const double linearHigh = ratio(400e3f, "");
+  EXPECT_NEAR(linearHigh / linearLow, 1.0, 1e-4);
+  EXPECT_LT(linearLow, 0.2 * low);
+}
+
+// The delay-and-sum reconstruction on the stored field and the spatial
+// impulse response place the echo of a point at the same time, within the
+// length of the transmitted pulse.
+TEST_F(EchosimEndToEnd, DelayAndSumAndImpulseResponseAgreeOnArrivalTime) {
+  SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {12e-3f});
+  const RfLine impulseResponse = simulateLine("");
+  simulation.options.reconstructionDas = true;
+  const RfLine delayAndSum = simulateLine("");
+  ASSERT_FALSE(impulseResponse.samples.empty());
+  ASSERT_EQ(impulseResponse.samples.size(), delayAndSum.samples.size());
+  const double pulseSamples = double{simulation.probe.nbCycles} /
+                              double{simulation.probe.centralFrequency} *
+                              double{simulation.probe.samplingFrequency};
+  const double expected = 2.0 * (12e-3 - double{simulation.space.zMin}) /
+                          double{simulation.probe.soundSpeed} *
+                          double{simulation.probe.samplingFrequency};
+  const double sir = static_cast<double>(peakIndex(impulseResponse.samples));
+  const double das = static_cast<double>(peakIndex(delayAndSum.samples));
+  EXPECT_NEAR(sir, das, pulseSamples);
+  EXPECT_NEAR(sir, expected + pulseSamples / 2, pulseSamples);
+}
+
+// Every scan type and both reconstructions write a line of nbRfChannels x
+// nbSamples floats after the 18-word header.
+TEST_F(EchosimEndToEnd, EveryScanTypeWritesItsLine) {
+  SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f, 0.6e-3f}, {8e-3f, 12e-3f});
+  const struct {
+    const char* name;
+    const char* options;
+    bool sectorial;
+    bool das;
+    int channels;
+  } cases[] = {
+      {"linear", "", false, false, 1},
+      {"linear delay and sum", "", false, true, 1},
+      {"sectorial", "--sectorial 40", true, false, 1},
+      {"phased array", "--phasedarray 20", false, false, 1},
+      {"phased array delay and sum", "--phasedarray 20", false, true, 1},
+  };
+  for (const auto& c : cases) {
+    simulation.options.reconstructionDas = c.das;
+    const RfLine line = simulateLine(c.options);
+    ASSERT_FALSE(line.samples.empty()) << c.name;
+    EXPECT_EQ(line.header[10], static_cast<float>(c.channels)) << c.name;
+    EXPECT_EQ(line.samples.size(), static_cast<std::size_t>(line.header[9]) * c.channels) << c.name;
+    bool any = false;
+    for (float v : line.samples) {
+      any = any || v != 0.0f;
+    }
+    EXPECT_TRUE(any) << c.name << ": the echoes are missing";
+  }
+  simulation.options.reconstructionDas = false;
+  simulation.options.savePrebeamformed = true;
+  const RfLine perElement = simulateLine("");
+  EXPECT_EQ(perElement.header[10], 8.0f);
+  EXPECT_EQ(perElement.samples.size(), static_cast<std::size_t>(perElement.header[9]) * 8);
+}
+
+// A line whose file cannot be created is reported by name, whatever the log
+// level, and the run goes on with the other lines but fails.
+TEST_F(EchosimEndToEnd, UnwritableLineIsReportedAndFailsTheRun) {
+  SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
+  simulation.writeSettings(dir.path().string());
+  const ProgramRun run = runProgram(
+      "echosim", "--path save_settings.txt --scatterers scat.bin --dest_path missing_dir",
+      dir.path().string());
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("./missing_dir/img_line001.nlrf"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("./missing_dir/img_line004.nlrf"), std::string::npos) << run.output;
+}
+
+TEST_F(EchosimEndToEnd, AbsoluteDestinationIsUsedAsGiven) {
+  SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
+  TempDir destination;
+  simulation.writeSettings(dir.path().string());
+  const ProgramRun run = runProgram("echosim",
+                                    "--path save_settings.txt --scatterers scat.bin --i_line 1 "
+                                    "--dest_path " + destination.path().string(),
+                                    dir.path().string());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_TRUE(std::filesystem::exists(destination.path() / "img_line001.nlrf"));
+}
+
+} // namespace
+} // namespace echo::testing
