@@ -19,7 +19,7 @@ BeamformingScratch::BeamformingScratch(std::int32_t nbSamples)
     : depth(sizeOf(nbSamples)), time(sizeOf(nbSamples)), delay(sizeOf(nbSamples)),
       values(sizeOf(nbSamples)) {}
 
-void fillDepthTable(std::vector<float> &depth, const Probe &probe, const Space &space,
+void fillDepthTable(std::vector<float>& depth, const Probe& probe, const Space& space,
                     float theta) {
   const float start = space.zMin * cosRounded(theta);
   const float twiceFs = 2.0f * probe.samplingFrequency;
@@ -28,7 +28,7 @@ void fillDepthTable(std::vector<float> &depth, const Probe &probe, const Space &
   }
 }
 
-void resampleLinear(const float *xp, float *yp, const float *xq, std::int32_t n, float *scratch) {
+void resampleLinear(const float* xp, float* yp, const float* xq, std::int32_t n, float* scratch) {
   if (n < 2) {
     return; // a single sample is its own interpolation at every query
   }
@@ -51,15 +51,15 @@ void resampleLinear(const float *xp, float *yp, const float *xq, std::int32_t n,
   std::copy_n(scratch, n, yp);
 }
 
-void beamformDynamicFocus(const Probe &probe, const Space &space, float *output, float *channels,
-                          const float *weights, float theta, BeamformingScratch &scratch) {
+void beamformDynamicFocus(const Probe& probe, const Space& space, float* output, float* channels,
+                          const float* weights, float theta, BeamformingScratch& scratch) {
   const std::int32_t n = space.nbSamples;
   const float c = probe.soundSpeed;
   const float sinTheta = sinRounded(theta);
   const float cosTheta = cosRounded(theta);
   const float firstSampleTime = 2.0f * space.zMin / c;
-  float *time = scratch.time.data();
-  float *delay = scratch.delay.data();
+  float* time = scratch.time.data();
+  float* delay = scratch.delay.data();
   for (std::size_t k = 0; k < sizeOf(n); ++k) {
     time[k] = firstSampleTime + static_cast<float>(k) / probe.samplingFrequency;
   }
@@ -74,7 +74,7 @@ void beamformDynamicFocus(const Probe &probe, const Space &space, float *output,
       const float distance = sqrtRounded(e * e + f * f);
       delay[k] = range + time[k] - distance / c;
     }
-    float *trace = channels + j * sizeOf(n);
+    float* trace = channels + j * sizeOf(n);
     resampleLinear(delay, trace, time, n, scratch.values.data());
     const float weight = weights[j];
     for (std::size_t k = 0; k < sizeOf(n); ++k) {
@@ -83,8 +83,8 @@ void beamformDynamicFocus(const Probe &probe, const Space &space, float *output,
   }
 }
 
-void weightElementTraces(const Probe &probe, const Space &space, float *output,
-                         const float *channels, const float *weights) {
+void weightElementTraces(const Probe& probe, const Space& space, float* output,
+                         const float* channels, const float* weights) {
   const std::size_t n = sizeOf(space.nbSamples);
   for (std::size_t j = 0; j < sizeOf(probe.nbElements); ++j) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -93,8 +93,8 @@ void weightElementTraces(const Probe &probe, const Space &space, float *output,
   }
 }
 
-void beamformPlaneWave(const Probe &probe, const Space &space, float *output, const float *channels,
-                       const float *weights, float theta, BeamformingScratch &scratch) {
+void beamformPlaneWave(const Probe& probe, const Space& space, float* output, const float* channels,
+                       const float* weights, float theta, BeamformingScratch& scratch) {
   const std::int32_t n = space.nbSamples;
   const float c = probe.soundSpeed;
   const float fs = probe.samplingFrequency;
@@ -102,8 +102,8 @@ void beamformPlaneWave(const Probe &probe, const Space &space, float *output, co
   const float cosTheta = cosRounded(theta);
   const float originTime = 2.0f * space.zMin * cosTheta / c;
   const auto lastSample = static_cast<float>(n - 1);
-  const float *depth = scratch.depth.data();
-  float *sum = scratch.values.data();
+  const float* depth = scratch.depth.data();
+  float* sum = scratch.values.data();
   const std::size_t nbActive = sizeOf(probe.nbActiveElements);
 
   for (std::size_t l = 0; l < nbActive; ++l) {
@@ -114,7 +114,7 @@ void beamformPlaneWave(const Probe &probe, const Space &space, float *output, co
       const float lateral = xl - probe.elementPositions[j].x;
       const float lateral2 = lateral * lateral;
       const float weight = weights[j];
-      const float *trace = channels + j * sizeOf(n);
+      const float* trace = channels + j * sizeOf(n);
       for (std::size_t k = 0; k < sizeOf(n); ++k) {
         const float d = depth[k];
         const float receive = sqrtRounded(d * d + lateral2);
@@ -136,9 +136,9 @@ void beamformPlaneWave(const Probe &probe, const Space &space, float *output, co
   }
 }
 
-void formOutputTraces(const Probe &probe, const Space &space, bool savePrebeamformed, float *output,
-                      float *channels, const float *weights, float theta,
-                      BeamformingScratch &scratch) {
+void formOutputTraces(const Probe& probe, const Space& space, bool savePrebeamformed, float* output,
+                      float* channels, const float* weights, float theta,
+                      BeamformingScratch& scratch) {
   if (probe.nbRfChannels == 1) {
     beamformDynamicFocus(probe, space, output, channels, weights, theta, scratch);
   } else if (savePrebeamformed) {

@@ -13,7 +13,7 @@
 
 namespace echo {
 
-void convolveCausal(const float *h, const float *s, std::int32_t kernelLength, float *y,
+void convolveCausal(const float* h, const float* s, std::int32_t kernelLength, float* y,
                     std::int32_t end, std::int32_t nbSamples) {
   // The samples below kernelLength take the partial sums of the pulse onset,
   // those from kernelLength to end the full sums; a pulse longer than the
@@ -29,12 +29,12 @@ void convolveCausal(const float *h, const float *s, std::int32_t kernelLength, f
   }
 }
 
-void convolveWithTransmitPulses(const LineSynthesis &input, const float *impulseResponses,
-                                float *channelBuffer) {
+void convolveWithTransmitPulses(const LineSynthesis& input, const float* impulseResponses,
+                                float* channelBuffer) {
   if (input.scatterers.windowCount == 0) {
     return;
   }
-  const Probe &probe = input.probe;
+  const Probe& probe = input.probe;
   const auto n = static_cast<std::size_t>(input.space.nbSamples);
   const std::int32_t pulseLength = probe.transmitSignalLength;
   // The last nbT - 1 samples of a trace would only hold the tail of the
@@ -44,8 +44,8 @@ void convolveWithTransmitPulses(const LineSynthesis &input, const float *impulse
   std::clock_t mark;
   startClock(mark);
   for (std::size_t j = 0; j < static_cast<std::size_t>(probe.nbElements); ++j) {
-    float *trace = channelBuffer + j * n;
-    const float *fundamentalRow = impulseResponses + 2 * j * n;
+    float* trace = channelBuffer + j * n;
+    const float* fundamentalRow = impulseResponses + 2 * j * n;
     convolveCausal(fundamentalRow, probe.transmitSignal.data(), pulseLength, trace, end,
                    input.space.nbSamples);
     convolveCausal(fundamentalRow + n, probe.transmitSignalHarmonic.data(), pulseLength, trace, end,

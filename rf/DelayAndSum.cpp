@@ -11,9 +11,9 @@
 #include "config/Space.h"
 #include "medium/Scatterers.h"
 #include "propagation/PressureField.h"
+#include "rf/FieldCell.h"
 #include "rf/LineSynthesis.h"
 #include "rf/RoundedMath.h"
-#include "rf/ScattererIntegration.h"
 
 namespace echo {
 
@@ -23,7 +23,7 @@ std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::ma
 
 // The stored field must hold nbT time samples of every cell of at least two
 // planes (the depth step is taken from the first two).
-bool fullFieldComplete(const PressureField &field, std::int32_t nbT) {
+bool fullFieldComplete(const PressureField& field, std::int32_t nbT) {
   const std::size_t cells = sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbFieldPlanes);
   return field.nbFieldPlanes >= 2 && nbT >= 1 && field.xAxis.size() >= sizeOf(field.nbX) &&
          field.yAxis.size() >= sizeOf(field.nbY) &&
@@ -33,11 +33,11 @@ bool fullFieldComplete(const PressureField &field, std::int32_t nbT) {
 
 } // namespace
 
-ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
-                                float *channelBuffer) {
-  const Probe &probe = input.probe;
-  const Scatterers &scatterers = input.scatterers;
-  const PressureField &field = input.field;
+ErrorCode synthesizeDelayAndSum(const LineSynthesis& input, std::int32_t line,
+                                float* channelBuffer) {
+  const Probe& probe = input.probe;
+  const Scatterers& scatterers = input.scatterers;
+  const PressureField& field = input.field;
   const std::int32_t n = input.space.nbSamples;
   const std::int32_t nbT = input.space.nbT;
   if (!fullFieldComplete(field, nbT)) {
@@ -47,7 +47,7 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
   std::vector<float> waveform;
   try {
     waveform.resize(sizeOf(nbT));
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   std::fill_n(channelBuffer, sizeOf(probe.nbElements) * sizeOf(n), 0.0f);
@@ -56,7 +56,8 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
   const float fs = probe.samplingFrequency;
   const float firstSampleTime = 2.0f * input.space.zMin / c;
   const float lineOrigin = probe.linePositions[static_cast<std::size_t>(line)];
-  const float zSpacing = field.fieldZ[1] - field.fieldZ[0];
+  const DepthPlanes planes{field.fieldZ.data(), field.nbFieldPlanes,
+                           field.fieldZ[1] - field.fieldZ[0]};
   const auto nbElements = static_cast<float>(probe.nbElements);
   const std::size_t timeStride =
       sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbFieldPlanes);
@@ -67,14 +68,10 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
     const float y = scatterers.y[s];
     const float z = scatterers.z[s];
     const float share = scatterers.amplitude[s] / nbElements;
-    const std::int32_t ix = nearestCell(x, field.xAxis.data(), field.nbX, probe.pitch);
-    const std::int32_t iy = nearestCell(y, field.yAxis.data(), field.nbY, probe.pitch);
-    const std::int32_t iz = nearestCell(z, field.fieldZ.data(), field.nbFieldPlanes, zSpacing);
-    if (ix < 0 || iy < 0 || iz < 0) {
+    const std::ptrdiff_t cell = fieldCell(field, probe.pitch, planes, x, y, z);
+    if (cell < 0) {
       continue; // outside the stored field
     }
-    const std::size_t cell =
-        sizeOf(ix) + sizeOf(field.nbX) * (sizeOf(iy) + sizeOf(field.nbY) * sizeOf(iz));
 
     // The field is stored in retarded time along z: a scatterer off the line
     // axis is reached later by the extra path lengthFromOrigin - z.
@@ -86,10 +83,10 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
     const auto shift = static_cast<std::int32_t>(lateShift);
 
     for (std::size_t l = 0; l < waveform.size(); ++l) {
-      waveform[l] = share * field.fullField[cell + l * timeStride];
+      waveform[l] = share * field.fullField[static_cast<std::size_t>(cell) + l * timeStride];
     }
     for (std::size_t j = 0; j < sizeOf(probe.nbElements); ++j) {
-      const ElementPosition &element = probe.elementPositions[j];
+      const ElementPosition& element = probe.elementPositions[j];
       const float ey = y - element.y;
       const float ex = x - element.x;
       const float receiveLength = sqrtRounded(ey * ey + z * z + ex * ex);
@@ -105,7 +102,7 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
       if (shift + nbT + delay >= n || start > n - nbT) {
         continue;
       }
-      float *trace = channelBuffer + j * sizeOf(n) + sizeOf(start);
+      float* trace = channelBuffer + j * sizeOf(n) + sizeOf(start);
       for (std::size_t l = 0; l < waveform.size(); ++l) {
         trace[l] += waveform[l];
       }

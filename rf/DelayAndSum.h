@@ -14,7 +14,7 @@ struct LineSynthesis;
 // kMissingFullField (message printed) when the field holds no time-resolved
 // data, or fewer than two stored planes; kOutOfMemory when the waveform buffer
 // cannot be allocated.
-ErrorCode synthesizeDelayAndSum(const LineSynthesis &input, std::int32_t line,
-                                float *channelBuffer);
+ErrorCode synthesizeDelayAndSum(const LineSynthesis& input, std::int32_t line,
+                                float* channelBuffer);
 
 } // namespace echo

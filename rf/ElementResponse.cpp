@@ -36,7 +36,7 @@ std::int32_t cornerSample(float samples, std::int32_t nbSamples) {
 
 } // namespace
 
-ElementResponseModel makeElementResponseModel(const Probe &probe, const Space &space,
+ElementResponseModel makeElementResponseModel(const Probe& probe, const Space& space,
                                               std::int32_t line) {
   ElementResponseModel model;
   model.soundSpeed = probe.soundSpeed;
@@ -57,7 +57,7 @@ ElementResponseModel makeElementResponseModel(const Probe &probe, const Space &s
   return model;
 }
 
-void addPointElementResponse(const ElementResponseModel &model, float *rows, float dx, float dy,
+void addPointElementResponse(const ElementResponseModel& model, float* rows, float dx, float dy,
                              float z, float p1, float p2, float transmitDelay) {
   const float c = model.soundSpeed;
   const float distance = sqrtRounded(dx * dx + dy * dy + z * z);
@@ -76,16 +76,16 @@ void addPointElementResponse(const ElementResponseModel &model, float *rows, flo
   rows[model.nbSamples + k] += spreading * p2;
 }
 
-void addSubElementResponses(const ElementResponseModel &model, float *rows,
-                            const ElementPosition &element, float dx, float dy, float z, float p1,
+void addSubElementResponses(const ElementResponseModel& model, float* rows,
+                            const ElementPosition& element, float dx, float dy, float z, float p1,
                             float p2) {
   const std::int32_t nbSlices = model.nbSubElements;
   const std::int32_t n = model.nbSamples;
   const float c = model.soundSpeed;
   const float fs = model.samplingFrequency;
   const float halfSlice = model.halfSubElementHeight;
-  float *fundamental = rows;
-  float *harmonic = rows + n;
+  float* fundamental = rows;
+  float* harmonic = rows + n;
 
   // Transmit path along the steering direction, measured from the element's
   // abscissa; the trace origin moves with the element's own plane-wave delay.

@@ -26,7 +26,7 @@ struct ElementResponseModel {
 };
 
 // The model of line `line`: its steering angle is angleStart + line * angleStep.
-ElementResponseModel makeElementResponseModel(const Probe &probe, const Space &space,
+ElementResponseModel makeElementResponseModel(const Probe& probe, const Space& space,
                                               std::int32_t line);
 
 // `rows` is the element's fundamental row of nbSamples values, followed by its
@@ -35,13 +35,13 @@ ElementResponseModel makeElementResponseModel(const Probe &probe, const Space &s
 
 // Diverging wave: one sample at the transmit delay (from the virtual source)
 // plus the receive time; samples outside the trace are dropped.
-void addPointElementResponse(const ElementResponseModel &model, float *rows, float dx, float dy,
+void addPointElementResponse(const ElementResponseModel& model, float* rows, float dx, float dy,
                              float z, float p1, float p2, float transmitDelay);
 
 // Focused or plane-wave transmission: the arrival time is that of a plane wave
 // along the steering direction; corner samples are clamped to the trace.
-void addSubElementResponses(const ElementResponseModel &model, float *rows,
-                            const ElementPosition &element, float dx, float dy, float z, float p1,
+void addSubElementResponses(const ElementResponseModel& model, float* rows,
+                            const ElementPosition& element, float dx, float dy, float z, float p1,
                             float p2);
 
 } // namespace echo

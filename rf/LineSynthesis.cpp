@@ -22,18 +22,18 @@ namespace {
 
 std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
-ErrorCode refuse(const char *reason) {
+ErrorCode refuse(const char* reason) {
   std::printf("Cannot synthesize the RF line: %s\n", reason);
   return kInvalidSettings;
 }
 
 // The records must hold every array entry the line will touch; the channel
 // and output buffers are sized by the caller from the same counts.
-ErrorCode checkLineInputs(const LineSynthesis &input, const float *channelBuffer,
-                          const float *output, const float *receiveWeights, std::int32_t line) {
-  const Probe &probe = input.probe;
-  const Space &space = input.space;
-  const Scatterers &scatterers = input.scatterers;
+ErrorCode checkLineInputs(const LineSynthesis& input, const float* channelBuffer,
+                          const float* output, const float* receiveWeights, std::int32_t line) {
+  const Probe& probe = input.probe;
+  const Space& space = input.space;
+  const Scatterers& scatterers = input.scatterers;
   if (line < 0 || sizeOf(line) >= probe.linePositions.size()) {
     std::printf("RF line %d is outside the %zu lines of the scan\n", line + 1,
                 probe.linePositions.size());
@@ -82,9 +82,9 @@ ErrorCode checkLineInputs(const LineSynthesis &input, const float *channelBuffer
   return kSuccess;
 }
 
-ErrorCode synthesizeCheckedLine(const LineSynthesis &input, float *channelBuffer, float *output,
-                                const float *receiveWeights, std::int32_t line) {
-  const Probe &probe = input.probe;
+ErrorCode synthesizeCheckedLine(const LineSynthesis& input, float* channelBuffer, float* output,
+                                const float* receiveWeights, std::int32_t line) {
+  const Probe& probe = input.probe;
   BeamformingScratch scratch(input.space.nbSamples);
   std::fill_n(output, sizeOf(probe.nbRfChannels) * sizeOf(input.space.nbSamples), 0.0f);
 
@@ -113,15 +113,15 @@ ErrorCode synthesizeCheckedLine(const LineSynthesis &input, float *channelBuffer
 
 } // namespace
 
-ErrorCode synthesizeRfLine(const LineSynthesis &input, float *channelBuffer, float *output,
-                           const float *receiveWeights, std::int32_t line) {
+ErrorCode synthesizeRfLine(const LineSynthesis& input, float* channelBuffer, float* output,
+                           const float* receiveWeights, std::int32_t line) {
   ErrorCode result = checkLineInputs(input, channelBuffer, output, receiveWeights, line);
   if (result != kSuccess) {
     return result;
   }
   try {
     result = synthesizeCheckedLine(input, channelBuffer, output, receiveWeights, line);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     result = kOutOfMemory;
   }
   if (result == kOutOfMemory) {

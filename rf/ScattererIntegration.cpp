@@ -15,6 +15,7 @@
 #include "propagation/PressureField.h"
 #include "rf/Convolution.h"
 #include "rf/ElementResponse.h"
+#include "rf/FieldCell.h"
 #include "rf/LineSynthesis.h"
 #include "rf/RoundedMath.h"
 
@@ -26,17 +27,18 @@ std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::ma
 
 // True when the peak maps and their axes hold every cell that the field's
 // counts announce; a field without them locates no scatterer.
-bool peakMapsComplete(const PressureField &field) {
+bool peakMapsComplete(const PressureField& field) {
   const std::size_t cells = sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbPlanes);
   return field.xAxis.size() >= sizeOf(field.nbX) && field.yAxis.size() >= sizeOf(field.nbY) &&
          field.planeZ.size() >= sizeOf(field.nbPlanes) && field.peakLinear.size() >= cells &&
          field.peakNonlinear.size() >= cells;
 }
 
-// Depth step of the peak planes. A single plane has no step: only a scatterer
-// at exactly its depth is located on it.
-float planeSpacing(const PressureField &field) {
-  return field.nbPlanes >= 2 ? field.planeZ[1] - field.planeZ[0] : 0.0f;
+// The peak planes. A single plane has no depth step: only a scatterer at
+// exactly its depth is located on it.
+DepthPlanes peakPlanes(const PressureField& field) {
+  const float spacing = field.nbPlanes >= 2 ? field.planeZ[1] - field.planeZ[0] : 0.0f;
+  return {field.planeZ.data(), field.nbPlanes, spacing};
 }
 
 // Accumulates the echoes of the selected scatterers into the impulse-response
@@ -44,15 +46,15 @@ float planeSpacing(const PressureField &field) {
 // chosen at compile time: point elements for a diverging transmission,
 // trapezoidal sub-element responses otherwise.
 template <bool kDivergingWave>
-void accumulateEchoes(const LineSynthesis &input, std::int32_t line,
-                      const ElementResponseModel &model, const ReceiveAttenuation &attenuation,
-                      float *impulseResponses) {
-  const Probe &probe = input.probe;
-  const Scatterers &scatterers = input.scatterers;
-  const PressureField &field = input.field;
+void accumulateEchoes(const LineSynthesis& input, std::int32_t line,
+                      const ElementResponseModel& model, const ReceiveAttenuation& attenuation,
+                      float* impulseResponses) {
+  const Probe& probe = input.probe;
+  const Scatterers& scatterers = input.scatterers;
+  const PressureField& field = input.field;
   const std::size_t n = sizeOf(input.space.nbSamples);
   const float lineOrigin = probe.linePositions[static_cast<std::size_t>(line)];
-  const float zSpacing = planeSpacing(field);
+  const DepthPlanes planes = peakPlanes(field);
   const auto nbElements = static_cast<float>(probe.nbElements);
   const float c = probe.soundSpeed;
   const float fx = probe.transmitFocusX;
@@ -69,17 +71,13 @@ void accumulateEchoes(const LineSynthesis &input, std::int32_t line,
     const float x = scatterers.x[s] - lineOrigin;
     const float y = scatterers.y[s];
     const float z = scatterers.z[s];
-    const std::int32_t ix = nearestCell(x, field.xAxis.data(), field.nbX, probe.pitch);
-    const std::int32_t iy = nearestCell(y, field.yAxis.data(), field.nbY, probe.pitch);
-    const std::int32_t iz = nearestCell(z, field.planeZ.data(), field.nbPlanes, zSpacing);
-    if (ix < 0 || iy < 0 || iz < 0) {
+    const std::ptrdiff_t cell = fieldCell(field, probe.pitch, planes, x, y, z);
+    if (cell < 0) {
       continue; // outside the computed field
     }
-    const std::size_t cell =
-        sizeOf(ix) + sizeOf(field.nbX) * (sizeOf(iy) + sizeOf(field.nbY) * sizeOf(iz));
     const float share = amplitude / nbElements;
-    const float peakLinear = field.peakLinear[cell];
-    const float peakNonlinear = field.peakNonlinear[cell];
+    const float peakLinear = field.peakLinear[static_cast<std::size_t>(cell)];
+    const float peakNonlinear = field.peakNonlinear[static_cast<std::size_t>(cell)];
 
     float transmitDelay = 0.0f;
     if constexpr (kDivergingWave) {
@@ -92,13 +90,13 @@ void accumulateEchoes(const LineSynthesis &input, std::int32_t line,
     }
 
     for (std::size_t j = 0; j < sizeOf(probe.nbElements); ++j) {
-      const ElementPosition &element = probe.elementPositions[j];
+      const ElementPosition& element = probe.elementPositions[j];
       const float dx = x - element.x;
       const float dy = y - element.y;
       const float distance = sqrtRounded(dy * dy + dx * dx + z * z);
       const float p1 = expRounded(-distance * attenuation.fundamental) * share * peakLinear;
       const float p2 = expRounded(-distance * attenuation.harmonic) * share * peakNonlinear;
-      float *rows = impulseResponses + 2 * j * n;
+      float* rows = impulseResponses + 2 * j * n;
       if constexpr (kDivergingWave) {
         addPointElementResponse(model, rows, dx, dy, z, p1, p2, transmitDelay);
       } else {
@@ -110,17 +108,7 @@ void accumulateEchoes(const LineSynthesis &input, std::int32_t line,
 
 } // namespace
 
-std::int32_t nearestCell(float value, const float *axis, std::int32_t count, float spacing) {
-  const float halfSpacing = spacing / 2.0f;
-  for (std::int32_t m = count - 1; m >= 0; --m) {
-    if (std::fabs(axis[m] - value) <= halfSpacing) {
-      return m;
-    }
-  }
-  return -1;
-}
-
-ReceiveAttenuation receiveAttenuation(const Probe &probe) {
+ReceiveAttenuation receiveAttenuation(const Probe& probe) {
   // dB/cm/MHz^gamma to Np/cm/MHz^gamma, then to Np/m at f0 and at 2 f0.
   const float perMegahertz =
       static_cast<float>(std::log(10.0)) * probe.attenuationReference / 20.0f;
@@ -134,13 +122,13 @@ ReceiveAttenuation receiveAttenuation(const Probe &probe) {
   return attenuation;
 }
 
-ErrorCode integrateScatterers(const LineSynthesis &input, std::int32_t line, float *channelBuffer) {
-  const Probe &probe = input.probe;
+ErrorCode integrateScatterers(const LineSynthesis& input, std::int32_t line, float* channelBuffer) {
+  const Probe& probe = input.probe;
   const std::size_t traceValues = sizeOf(probe.nbElements) * sizeOf(input.space.nbSamples);
   std::vector<float> impulseResponses;
   try {
     impulseResponses.assign(2 * traceValues, 0.0f);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     return kOutOfMemory;
   }
   std::fill_n(channelBuffer, traceValues, 0.0f);

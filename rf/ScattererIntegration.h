@@ -9,17 +9,13 @@ namespace echo {
 struct Probe;
 struct LineSynthesis;
 
-// Last index m < count with |axis[m] - value| <= spacing / 2, or -1 when the
-// value lies in no cell of the axis.
-std::int32_t nearestCell(float value, const float *axis, std::int32_t count, float spacing);
-
 // Power-law attenuation of the receive path, in neper per metre.
 struct ReceiveAttenuation {
   float fundamental = 0; // at the centre frequency f0
   float harmonic = 0;    // at 2 f0
 };
 
-ReceiveAttenuation receiveAttenuation(const Probe &probe);
+ReceiveAttenuation receiveAttenuation(const Probe& probe);
 
 // Integration step of the spatial-impulse-response method for line `line`:
 // accumulates each selected scatterer's echo, weighted by the transmitted peak
@@ -27,6 +23,6 @@ ReceiveAttenuation receiveAttenuation(const Probe &probe);
 // convolves them with the transmitted pulses into the channel buffer
 // (nbElements x nbSamples). kOutOfMemory when the impulse responses cannot be
 // allocated.
-ErrorCode integrateScatterers(const LineSynthesis &input, std::int32_t line, float *channelBuffer);
+ErrorCode integrateScatterers(const LineSynthesis& input, std::int32_t line, float* channelBuffer);
 
 } // namespace echo

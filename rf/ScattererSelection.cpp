@@ -17,7 +17,7 @@ namespace {
 // With the set sorted by x, the window is the run with
 // xAxis[0] <= x - lineOrigin < xAxis[nbX - 1]: the span between the outermost
 // active element centres.
-void findLateralWindow(Scatterers &scatterers, const Space &space, float lineOrigin) {
+void findLateralWindow(Scatterers& scatterers, const Space& space, float lineOrigin) {
   const float left = space.xAxis[0];
   const float right = space.xAxis[static_cast<std::size_t>(space.nbX - 1)];
   std::int32_t first = 0;
@@ -38,7 +38,7 @@ void findLateralWindow(Scatterers &scatterers, const Space &space, float lineOri
 
 // Scatterers closer to the steered line through the origin than half the
 // active aperture.
-std::int32_t selectNearSteeredLine(Scatterers &scatterers, const Probe &probe, float theta) {
+std::int32_t selectNearSteeredLine(Scatterers& scatterers, const Probe& probe, float theta) {
   const float cosTheta = cosRounded(theta);
   const float sinTheta = sinRounded(theta);
   const float halfAperture = static_cast<float>(probe.nbActiveElements) * probe.pitch * 0.5f;
@@ -54,9 +54,9 @@ std::int32_t selectNearSteeredLine(Scatterers &scatterers, const Probe &probe, f
 
 } // namespace
 
-void selectScatterers(const LineSynthesis &input, std::int32_t line, float theta) {
-  Scatterers &scatterers = input.scatterers;
-  const Probe &probe = input.probe;
+void selectScatterers(const LineSynthesis& input, std::int32_t line, float theta) {
+  Scatterers& scatterers = input.scatterers;
+  const Probe& probe = input.probe;
   const std::int32_t total = scatterers.count;
   findLateralWindow(scatterers, input.space, probe.linePositions[static_cast<std::size_t>(line)]);
 

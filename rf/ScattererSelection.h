@@ -11,6 +11,6 @@ struct LineSynthesis;
 // selection list of the scatterers that contribute to it: every scatterer for
 // a diverging wave, those near the steered line (angle theta) for a phased
 // array, the window otherwise. The selection list must hold count entries.
-void selectScatterers(const LineSynthesis &input, std::int32_t line, float theta);
+void selectScatterers(const LineSynthesis& input, std::int32_t line, float theta);
 
 } // namespace echo

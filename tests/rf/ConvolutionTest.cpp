@@ -11,7 +11,7 @@ namespace echo {
 namespace {
 
 // Direct evaluation of the two sums, term by term in ascending q.
-std::vector<float> reference(const std::vector<float> &h, const std::vector<float> &s,
+std::vector<float> reference(const std::vector<float>& h, const std::vector<float>& s,
                              std::vector<float> y, std::int32_t end) {
   const auto k = static_cast<std::int32_t>(s.size());
   for (std::int32_t m = 0; m < k; ++m) {
@@ -34,7 +34,7 @@ TEST(ConvolveCausal, CoversThePulseOnsetThenStopsAtTheEnd) {
     std::int32_t end;
     std::vector<float> expected;
   };
-  for (const Case &c :
+  for (const Case& c :
        {Case{5, {9, 10, 12, 7, 7, 7, 7, 7}}, Case{2, {9, 10, 12, 7, 7, 7, 7, 7}},
         Case{8, {9, 10, 12, 7, 7, 9, 10, 12}}, Case{-4, {9, 10, 12, 7, 7, 7, 7, 7}}}) {
     std::vector<float> y(8, 7.0f);
@@ -49,11 +49,11 @@ TEST(ConvolveCausal, MatchesTheDirectSumsBitForBit) {
   std::vector<float> h(300);
   std::vector<float> s(41);
   std::vector<float> y(300);
-  for (float &v : h)
+  for (float& v : h)
     v = value(generator);
-  for (float &v : s)
+  for (float& v : s)
     v = value(generator);
-  for (float &v : y)
+  for (float& v : y)
     v = value(generator);
   std::vector<float> result = y;
   convolveCausal(h.data(), s.data(), 41, result.data(), 237, 300);

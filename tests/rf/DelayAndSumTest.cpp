@@ -45,7 +45,7 @@ TEST(DelayAndSum, OnAxisScattererPlacesTheWaveformAtItsRoundTrip) {
     scene.probe.sourceStartIndex = sourceStart;
     scene.setScatterers({{0.0f, 0.0f, static_cast<float>(depth), 1.5f}});
     ASSERT_EQ(scene.run(0), kSuccess);
-    const float *centre = scene.outputTrace(1);
+    const float* centre = scene.outputTrace(1);
     const auto start = static_cast<std::size_t>(std::max(delay - sourceStart, 0));
     for (std::size_t k = 0; k < scene.samples(); ++k) {
       const bool inside = k >= start && k < start + kFieldSamples;
@@ -63,7 +63,7 @@ TEST(DelayAndSum, WaveformThatDoesNotFitIsDropped) {
     scene.space.nbSamples = n;
     scene.setScatterers({{0.0f, 0.0f, 9.0e-3f, 1.0f}});
     ASSERT_EQ(scene.run(0), kSuccess);
-    const float *centre = scene.outputTrace(1);
+    const float* centre = scene.outputTrace(1);
     const bool silent = std::all_of(centre, centre + n, [](float v) { return v == 0.0f; });
     EXPECT_EQ(silent, n == 217) << n;
   }
@@ -71,19 +71,19 @@ TEST(DelayAndSum, WaveformThatDoesNotFitIsDropped) {
 
 TEST(DelayAndSum, WithoutAStoredFieldReportsTheMissingField) {
   struct Case {
-    const char *name;
-    void (*spoil)(PressureField &);
+    const char* name;
+    void (*spoil)(PressureField&);
   };
   const Case cases[] = {
-      {"no 3D+t field", [](PressureField &f) { f.fullField.clear(); }},
+      {"no 3D+t field", [](PressureField& f) { f.fullField.clear(); }},
       {"one stored plane",
-       [](PressureField &f) {
+       [](PressureField& f) {
          f.nbFieldPlanes = 1;
          f.fieldZ.resize(1);
        }},
-      {"short time axis", [](PressureField &f) { f.fullField.resize(f.fullField.size() / 2); }},
+      {"short time axis", [](PressureField& f) { f.fullField.resize(f.fullField.size() / 2); }},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     RfScene scene = delayAndSumScene();
     scene.setScatterers({{0.0f, 0.0f, 9.0e-3f, 1.0f}});
     c.spoil(scene.field);

@@ -12,14 +12,14 @@ namespace {
 using testing::PointScatterer;
 using testing::RfScene;
 
-std::string capturedRun(RfScene &scene, std::int32_t line, ErrorCode &result) {
+std::string capturedRun(RfScene& scene, std::int32_t line, ErrorCode& result) {
   scene.log.setLevel(2);
   ::testing::internal::CaptureStdout();
   result = scene.run(line);
   return ::testing::internal::GetCapturedStdout();
 }
 
-bool allZero(const std::vector<float> &values) {
+bool allZero(const std::vector<float>& values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return v == 0.0f; });
 }
 
@@ -227,27 +227,27 @@ TEST(RfLineSynthesis, ScattererOutsideTheComputedFieldIsSkipped) {
 
 TEST(RfLineSynthesis, RefusesInconsistentRecords) {
   struct Case {
-    const char *name;
-    void (*spoil)(RfScene &);
+    const char* name;
+    void (*spoil)(RfScene&);
     std::int32_t line;
     ErrorCode expected;
   };
   const Case cases[] = {
-      {"line beyond the scan", [](RfScene &) {}, 1, kLineOutOfRange},
-      {"negative line", [](RfScene &) {}, -1, kLineOutOfRange},
-      {"short pulse", [](RfScene &s) { s.probe.transmitSignalHarmonic.resize(3); }, 0,
+      {"line beyond the scan", [](RfScene&) {}, 1, kLineOutOfRange},
+      {"negative line", [](RfScene&) {}, -1, kLineOutOfRange},
+      {"short pulse", [](RfScene& s) { s.probe.transmitSignalHarmonic.resize(3); }, 0,
        kInvalidSettings},
-      {"missing elements", [](RfScene &s) { s.probe.elementPositions.pop_back(); }, 0,
+      {"missing elements", [](RfScene& s) { s.probe.elementPositions.pop_back(); }, 0,
        kInvalidSettings},
       {"few output traces",
-       [](RfScene &s) {
+       [](RfScene& s) {
          s.probe.nbRfChannels = 4;
          s.options.savePrebeamformed = true;
        },
        0, kInvalidSettings},
-      {"one-sample traces", [](RfScene &s) { s.space.nbSamples = 1; }, 0, kInvalidSettings},
+      {"one-sample traces", [](RfScene& s) { s.space.nbSamples = 1; }, 0, kInvalidSettings},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     RfScene scene;
     scene.setScatterers({{0.0f, 0.0f, 10.0e-3f, 1.0f}});
     c.spoil(scene);

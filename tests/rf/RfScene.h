@@ -114,13 +114,13 @@ struct RfScene {
     field.peakNonlinear.assign(cells, peakNonlinear);
   }
 
-  void setScatterers(const std::vector<PointScatterer> &points) {
+  void setScatterers(const std::vector<PointScatterer>& points) {
     scatterers.count = static_cast<std::int32_t>(points.size());
     scatterers.x.clear();
     scatterers.y.clear();
     scatterers.z.clear();
     scatterers.amplitude.clear();
-    for (const PointScatterer &p : points) {
+    for (const PointScatterer& p : points) {
       scatterers.x.push_back(p.x);
       scatterers.y.push_back(p.y);
       scatterers.z.push_back(p.z);
@@ -139,12 +139,12 @@ struct RfScene {
                             line);
   }
 
-  const float *outputTrace(std::size_t r) const { return output.data() + r * samples(); }
+  const float* outputTrace(std::size_t r) const { return output.data() + r * samples(); }
 };
 
 // Envelope of an RF trace by quadrature demodulation at f0, each component
 // averaged over one carrier period centred on the sample.
-inline std::vector<float> demodulatedEnvelope(const float *rf, std::size_t n) {
+inline std::vector<float> demodulatedEnvelope(const float* rf, std::size_t n) {
   const double step =
       2.0 * std::numbers::pi * RfScene::kCentralFrequency / RfScene::kSamplingFrequency;
   const auto half = static_cast<std::ptrdiff_t>(
@@ -164,7 +164,7 @@ inline std::vector<float> demodulatedEnvelope(const float *rf, std::size_t n) {
   return envelope;
 }
 
-inline std::size_t argMax(const std::vector<float> &values) {
+inline std::size_t argMax(const std::vector<float>& values) {
   return static_cast<std::size_t>(std::max_element(values.begin(), values.end()) - values.begin());
 }
 
