@@ -59,6 +59,11 @@ protected:
   // Writes the settings and runs line `line`; returns the line file.
   RfLine simulateLine(const std::string& extraArguments, int line = 2) {
     simulation.writeSettings(dir.path().string());
+    if (!optionalBlock.empty()) {
+      std::FILE* settings = std::fopen(dir.file("save_settings.txt").c_str(), "a");
+      std::fputs(optionalBlock.c_str(), settings);
+      std::fclose(settings);
+    }
     const ProgramRun run = runProgram(
         "echosim", "--path save_settings.txt --scatterers scat.bin --i_line " +
                        std::to_string(line) + " " + extraArguments,
@@ -80,6 +85,7 @@ protected:
 
   TempDir dir;
   SmallSimulation simulation;
+  std::string optionalBlock; // settings lines 44-48, appended when not empty
 };
 
 // Quasi-linear theory: the nonlinear part of the transmitted pressure grows
@@ -162,6 +168,12 @@ TEST_F(EchosimEndToEnd, EveryScanTypeWritesItsLine) {
     EXPECT_TRUE(any) << c.name << ": the echoes are missing";
   }
   simulation.options.reconstructionDas = false;
+  // Steered plane waves keep one beamformed trace per element position.
+  optionalBlock = "1 :phased array\n0 :\n0 :\n0 :\n1 :plane wave\n";
+  const RfLine planeWave = simulateLine("--phasedarray 10");
+  EXPECT_EQ(planeWave.header[10], 8.0f);
+  EXPECT_EQ(planeWave.samples.size(), static_cast<std::size_t>(planeWave.header[9]) * 8);
+  optionalBlock.clear();
   simulation.options.savePrebeamformed = true;
   const RfLine perElement = simulateLine("");
   EXPECT_EQ(perElement.header[10], 8.0f);
