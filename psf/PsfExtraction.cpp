@@ -68,7 +68,7 @@ ErrorCode checkImageHeader(const std::string& fileName, const NlrfHeader& h) {
     reason = "it must hold at least two lines";
   } else if (!(h[kWordCentralFrequency] >= 1.0f && h[kWordCentralFrequency] < 2147483648.0f &&
                h[kWordSamplingFrequency] >= 1.0f && h[kWordSamplingFrequency] < 2147483648.0f &&
-               h[kWordSoundSpeed] > 0.0f && std::isfinite(h[kWordPitch]) &&
+               h[kWordSoundSpeed] > 0.0f && h[kWordPitch] > 0.0f && std::isfinite(h[kWordPitch]) &&
                h[kWordCycles] >= 0.0f && h[kWordCycles] < 16777216.0f)) {
     reason = "its frequencies, speed of sound, pitch or cycle count are not usable";
   }
