@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "config/MessageLog.h"
 #include "config/OptionHandlers.h"
 #include "config/Probe.h"
@@ -104,6 +106,7 @@ ErrorCode SimulationContext::computeRfLines(std::int32_t start) {
     log.sayf(1, "\n\nTry to save nlrf image in %s\n\n", options.nlrfOutputPath.c_str());
     result = appendNlrfLine(options.nlrfOutputPath, buffers.rfData.data(), probe, space, line);
     if (result != kSuccess) {
+      std::printf("Error writing the RF image file %s\n", options.nlrfOutputPath.c_str());
       return result;
     }
     log.say(1, "RF line finished and saved\n");
