@@ -12,9 +12,9 @@ namespace {
 
 // The sampled map in the file layout: Nz rows of Nx values (x fastest), the
 // transpose of the in-memory order. A partly written file is removed.
-ErrorCode writeSampledMap(const std::string &path, const std::vector<float> &samples,
+ErrorCode writeSampledMap(const std::string& path, const std::vector<float>& samples,
                           std::int32_t nbX, std::int32_t nbZ) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return kOpenFileError;
   }
@@ -39,13 +39,13 @@ ErrorCode writeSampledMap(const std::string &path, const std::vector<float> &sam
 
 } // namespace
 
-ErrorCode sampleBetaOnGrid(const NonlinearParameter &beta, float lineX,
-                           const std::vector<float> &fieldX, const std::vector<float> &marchZ,
-                           bool writeFile, std::vector<float> &samples) {
+ErrorCode sampleBetaOnGrid(const NonlinearParameter& beta, float lineX,
+                           const std::vector<float>& fieldX, const std::vector<float>& marchZ,
+                           bool writeFile, std::vector<float>& samples) {
   const std::size_t nx = fieldX.size();
   const std::size_t nz = marchZ.size();
   std::vector<float> mapX(beta.xAxis.begin(), beta.xAxis.begin() + beta.nbX);
-  for (float &abscissa : mapX) {
+  for (float& abscissa : mapX) {
     abscissa -= lineX;
   }
   // The depth cell of each march plane is the same for every column.

@@ -16,8 +16,8 @@ struct NonlinearParameter;
 // With `writeFile` the samples are also written to beta.betaPlaneFile as
 // int32 Nx, int32 Nz and Nz rows of Nx float32; 404 when that file cannot be
 // written, else 0.
-ErrorCode sampleBetaOnGrid(const NonlinearParameter &beta, float lineX,
-                           const std::vector<float> &fieldX, const std::vector<float> &marchZ,
-                           bool writeFile, std::vector<float> &samples);
+ErrorCode sampleBetaOnGrid(const NonlinearParameter& beta, float lineX,
+                           const std::vector<float>& fieldX, const std::vector<float>& marchZ,
+                           bool writeFile, std::vector<float>& samples);
 
 } // namespace echo

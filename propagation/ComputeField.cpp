@@ -26,14 +26,14 @@ constexpr double kMaxPlaneBytes = 0x1p60;
 
 bool positive(float value) { return value > 0 && std::isfinite(value); }
 
-ErrorCode refuse(ErrorCode code, const char *reason) {
+ErrorCode refuse(ErrorCode code, const char* reason) {
   std::printf("Cannot compute the pressure field: %s\n", reason);
   return code;
 }
 
 // Settings the propagation cannot run with are refused with a message naming
 // the setting, before anything is allocated.
-ErrorCode checkSettings(const Probe &probe, const Space &space, const NonlinearParameter &beta,
+ErrorCode checkSettings(const Probe& probe, const Space& space, const NonlinearParameter& beta,
                         std::int32_t line) {
   if (space.nbX < 1 || space.nbY < 1) {
     return refuse(kInvalidSettings, "\"Discretisation in X dimension\" and \"Discretisation in Y "
@@ -78,9 +78,9 @@ ErrorCode checkSettings(const Probe &probe, const Space &space, const NonlinearP
 
 } // namespace
 
-ErrorCode computeField(Probe &probe, Space &space, SimulationOptions &options, PressureField &field,
-                       NonlinearParameter &beta, const MessageLog &log,
-                       SpectralWorkspace &workspace, std::int32_t line) {
+ErrorCode computeField(Probe& probe, Space& space, SimulationOptions& options, PressureField& field,
+                       NonlinearParameter& beta, const MessageLog& log,
+                       SpectralWorkspace& workspace, std::int32_t line) {
   const double saveDz = static_cast<double>(space.saveDz);
   if (!(saveDz >= 1e-6 && saveDz <= 1000)) {
     log.sayf(2,
@@ -105,7 +105,7 @@ ErrorCode computeField(Probe &probe, Space &space, SimulationOptions &options, P
     }
     return runGasm(probe, space, options, field, beta, log, line, workspace.sourceSpectrum(),
                    workspace.workSpectrum());
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     return reportPropagationMemory();
   }
 }

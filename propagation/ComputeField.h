@@ -15,8 +15,8 @@ struct PressureField;
 struct NonlinearParameter;
 
 // Transmitted pressure field of line `line` by GASM or SVEA, into `field`.
-ErrorCode computeField(Probe &probe, Space &space, SimulationOptions &options, PressureField &field,
-                       NonlinearParameter &beta, const MessageLog &log,
-                       SpectralWorkspace &workspace, std::int32_t line);
+ErrorCode computeField(Probe& probe, Space& space, SimulationOptions& options, PressureField& field,
+                       NonlinearParameter& beta, const MessageLog& log,
+                       SpectralWorkspace& workspace, std::int32_t line);
 
 } // namespace echo

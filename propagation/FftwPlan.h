@@ -14,10 +14,10 @@ class FftwPlan {
 public:
   FftwPlan() = default;
   ~FftwPlan() { reset(); }
-  FftwPlan(const FftwPlan &) = delete;
-  FftwPlan &operator=(const FftwPlan &) = delete;
-  FftwPlan(FftwPlan &&other) noexcept : plan_(std::exchange(other.plan_, nullptr)) {}
-  FftwPlan &operator=(FftwPlan &&other) noexcept {
+  FftwPlan(const FftwPlan&) = delete;
+  FftwPlan& operator=(const FftwPlan&) = delete;
+  FftwPlan(FftwPlan&& other) noexcept : plan_(std::exchange(other.plan_, nullptr)) {}
+  FftwPlan& operator=(FftwPlan&& other) noexcept {
     if (this != &other) {
       reset();
       plan_ = std::exchange(other.plan_, nullptr);
@@ -26,13 +26,13 @@ public:
   }
 
   // Forward transform of the real plane `in` into the half spectrum `out`.
-  static FftwPlan realToComplex(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double *in,
-                                fftw_complex *out, unsigned flags) {
+  static FftwPlan realToComplex(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* in,
+                                fftw_complex* out, unsigned flags) {
     return FftwPlan(fftw_plan_dft_r2c_3d(nbX, nbY, nbT, in, out, flags));
   }
   // Inverse transform of the half spectrum `in` (overwritten) into the real plane `out`.
   static FftwPlan complexToReal(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
-                                fftw_complex *in, double *out, unsigned flags) {
+                                fftw_complex* in, double* out, unsigned flags) {
     return FftwPlan(fftw_plan_dft_c2r_3d(nbX, nbY, nbT, in, out, flags));
   }
 

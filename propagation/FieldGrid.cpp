@@ -8,7 +8,7 @@
 
 namespace echo {
 
-FieldGridSize fieldGridSize(const Space &space) {
+FieldGridSize fieldGridSize(const Space& space) {
   FieldGridSize grid;
   grid.nbX = space.nbX;
   grid.nbY = space.nbY;
@@ -29,7 +29,7 @@ std::int32_t planeCount(float zMax, float step) {
   return std::max(0, static_cast<std::int32_t>(count));
 }
 
-void fillPlanePositions(float *z, std::int32_t count, float zMax) {
+void fillPlanePositions(float* z, std::int32_t count, float zMax) {
   if (count == 1) {
     z[0] = 0;
     return;
@@ -40,8 +40,8 @@ void fillPlanePositions(float *z, std::int32_t count, float zMax) {
   }
 }
 
-void buildFieldAxes(std::vector<float> &x, std::vector<float> &y, std::vector<float> &t,
-                    std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe &probe) {
+void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
+                    std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe& probe) {
   const float pitch = probe.pitch;
   const float pitchY = probe.pitchY;
   x.resize(static_cast<std::size_t>(nbX));
@@ -66,7 +66,7 @@ void buildFieldAxes(std::vector<float> &x, std::vector<float> &y, std::vector<fl
   }
 }
 
-std::vector<float> spectralAxis(const float *axis, std::int32_t n) {
+std::vector<float> spectralAxis(const float* axis, std::int32_t n) {
   std::vector<float> frequencies(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
   // A single point carries only the zero frequency.
   if (n < 2) {
@@ -81,13 +81,13 @@ std::vector<float> spectralAxis(const float *axis, std::int32_t n) {
   return frequencies;
 }
 
-std::int32_t lowerIndex(const float *axis, std::int32_t n, float value) {
+std::int32_t lowerIndex(const float* axis, std::int32_t n, float value) {
   // Below the first abscissa (or a NaN) the first cell is used.
   if (n <= 0 || !(value >= axis[0])) {
     return 0;
   }
   // Axes ascend, so the last abscissa not above the value precedes the first one above it.
-  const float *above = std::upper_bound(axis, axis + n, value);
+  const float* above = std::upper_bound(axis, axis + n, value);
   return static_cast<std::int32_t>(above - axis) - 1;
 }
 

@@ -32,27 +32,27 @@ struct FieldGridSize {
 
 // Grid of the propagation set by the Space: Nx, Ny, Nt from its counts, Nz from
 // dz and Nz2 from saveDz.
-FieldGridSize fieldGridSize(const Space &space);
+FieldGridSize fieldGridSize(const Space& space);
 
 // Planes from z = 0 to zMax with the given step, both ends included:
 // truncation of (zMax / step + 1.5).
 std::int32_t planeCount(float zMax, float step);
 
 // z[k] = k * zMax / (count - 1) for k < count (z[0] = 0 when count is 1).
-void fillPlanePositions(float *z, std::int32_t count, float zMax);
+void fillPlanePositions(float* z, std::int32_t count, float zMax);
 
 // Field-grid axes: x with the element pitch as step (one column per element,
 // offset by the parity of the active aperture), y with pitchY as step, and t
 // starting five periods of the centre frequency before the emission.
-void buildFieldAxes(std::vector<float> &x, std::vector<float> &y, std::vector<float> &t,
-                    std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe &probe);
+void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
+                    std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe& probe);
 
 // Magnitudes of the FFT frequencies of an axis of n points in FFT order:
 // min(i, n - i) / n / step, cycles per axis unit.
-std::vector<float> spectralAxis(const float *axis, std::int32_t n);
+std::vector<float> spectralAxis(const float* axis, std::int32_t n);
 
 // Largest i in [0, n) with value >= axis[i] (axis ascending); 0 when there is none.
-std::int32_t lowerIndex(const float *axis, std::int32_t n, float value);
+std::int32_t lowerIndex(const float* axis, std::int32_t n, float value);
 
 // Axial wave number (rad/m) of a spectral point whose squared axial spatial
 // frequency (cycles^2/m^2) is `squared`; 0 for evanescent points and the zero
@@ -66,8 +66,8 @@ inline double axialWaveNumber(float squared) {
 // spectrum arrays, (i * Ny + j) * Nf + f, with the squared axial spatial
 // frequency nu^2 / c^2 - kx^2 - ky^2 (32-bit) of that point.
 template <class Visit>
-void forEachSpectralPoint(const std::vector<float> &kx, const std::vector<float> &ky,
-                          const std::vector<float> &nu, std::int32_t nbF, float soundSpeed,
+void forEachSpectralPoint(const std::vector<float>& kx, const std::vector<float>& ky,
+                          const std::vector<float>& nu, std::int32_t nbF, float soundSpeed,
                           Visit visit) {
   const float c2 = soundSpeed * soundSpeed;
   std::size_t index = 0;

@@ -51,7 +51,7 @@ struct GasmArrays {
   std::vector<float> marchZ;          // march plane depths
   std::vector<float> beta;            // nonlinear parameter on (x, march z)
 
-  bool allocate(const FieldGridSize &grid) {
+  bool allocate(const FieldGridSize& grid) {
     const std::size_t spectral = grid.nbSpectral();
     coefficient.assign(static_cast<std::size_t>(grid.nbF), 0.0f);
     marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
@@ -64,8 +64,8 @@ struct GasmArrays {
 // Wave numbers with power-law attenuation (no dispersion: kz depends on c
 // alone) and the nonlinear coefficient beta-free part omega^2 / (N rho c^4),
 // scaled by the element's active width over the pitch.
-void buildTables(const Probe &probe, const PressureField &field, const std::vector<float> &tAxis,
-                 const FieldGridSize &grid, GasmArrays &arrays) {
+void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
+                 const FieldGridSize& grid, GasmArrays& arrays) {
   const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
   const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
   const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
@@ -84,7 +84,7 @@ void buildTables(const Probe &probe, const PressureField &field, const std::vect
     arrays.coefficient[f] =
         nu[f] * 39.47842f * nu[f] / (count * probe.density * (c * c * c * c)) * width / probe.pitch;
   }
-  WaveNumber *table = arrays.waveNumbers.get();
+  WaveNumber* table = arrays.waveNumbers.get();
   forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
     table[i] = squared > 0 ? WaveNumber{static_cast<float>(axialWaveNumber(squared)),
                                         attenuation[static_cast<std::size_t>(f)]}
@@ -93,8 +93,8 @@ void buildTables(const Probe &probe, const PressureField &field, const std::vect
 }
 
 // Normalised source spectrum and one-step propagator exp(-i kz dz + alpha dz).
-void buildPropagator(const fftw_complex *sourceSpectrum, const FieldGridSize &grid, float step,
-                     GasmArrays &arrays) {
+void buildPropagator(const fftw_complex* sourceSpectrum, const FieldGridSize& grid, float step,
+                     GasmArrays& arrays) {
   const double count = static_cast<double>(grid.nbSamples());
   const std::size_t spectral = grid.nbSpectral();
   for (std::size_t i = 0; i < spectral; ++i) {
@@ -109,9 +109,9 @@ void buildPropagator(const fftw_complex *sourceSpectrum, const FieldGridSize &gr
 }
 
 // Linear spectrum advanced by one step and handed to the inverse transform.
-void advanceLinear(GasmArrays &arrays, fftw_complex *work, std::size_t spectral, bool propagate) {
-  ComplexF *linear = arrays.linear.get();
-  const ComplexF *propagator = arrays.propagator.get();
+void advanceLinear(GasmArrays& arrays, fftw_complex* work, std::size_t spectral, bool propagate) {
+  ComplexF* linear = arrays.linear.get();
+  const ComplexF* propagator = arrays.propagator.get();
   for (std::size_t i = 0; i < spectral; ++i) {
     if (propagate) {
       linear[i] = linear[i] * propagator[i];
@@ -121,15 +121,24 @@ void advanceLinear(GasmArrays &arrays, fftw_complex *work, std::size_t spectral,
   }
 }
 
-// beta * p1^2 of the plane at march index k (beta is uniform in elevation).
-void weightByBeta(double *plane, const std::vector<float> &beta, const FieldGridSize &grid,
-                  std::int32_t k) {
-  const std::size_t trace = static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
+// Peaks of the linear field p1 into `planePeaks` (a saved plane; null
+// otherwise), then beta p1^2 in place with the nonlinear parameter of march
+// plane k (uniform in elevation). Column by column, so that each column is
+// brought from memory once for the three passes.
+void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
+                            const FieldGridSize& grid, std::int32_t k, float* planePeaks) {
+  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+  const std::size_t columnSize =
+      static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
   const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
-  for (std::size_t ix = 0; ix < static_cast<std::size_t>(grid.nbX); ++ix) {
+  for (std::size_t ix = 0; ix < nx; ++ix) {
+    double* column = plane + ix * columnSize;
+    if (planePeaks != nullptr) {
+      accumulateColumnPeaks(column, grid.nbY, grid.nbT, planePeaks + ix, nx);
+    }
+    squareInPlace(column, columnSize);
     const double b = static_cast<double>(beta[ix * nz + static_cast<std::size_t>(k)]);
-    double *column = plane + ix * trace;
-    for (std::size_t s = 0; s < trace; ++s) {
+    for (std::size_t s = 0; s < columnSize; ++s) {
       column[s] *= b;
     }
   }
@@ -142,13 +151,13 @@ void weightByBeta(double *plane, const std::vector<float> &beta, const FieldGrid
 // solution of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa):
 // the second harmonic of A sin(w tau) grows as sin(2 w tau). Points that do not
 // propagate (kz = 0) receive nothing.
-void accumulateNonlinear(GasmArrays &arrays, fftw_complex *work, const FieldGridSize &grid,
+void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGridSize& grid,
                          bool firstPlane, float step) {
-  ComplexF *accumulated = arrays.nonlinear.get();
-  ComplexF *previous = arrays.previousSource.get();
-  const ComplexF *propagator = arrays.propagator.get();
-  const WaveNumber *waveNumbers = arrays.waveNumbers.get();
-  const float *coefficient = arrays.coefficient.data();
+  ComplexF* accumulated = arrays.nonlinear.get();
+  ComplexF* previous = arrays.previousSource.get();
+  const ComplexF* propagator = arrays.propagator.get();
+  const WaveNumber* waveNumbers = arrays.waveNumbers.get();
+  const float* coefficient = arrays.coefficient.data();
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t columns = grid.nbColumns();
   for (std::size_t column = 0, i = 0; column < columns; ++column) {
@@ -179,9 +188,9 @@ void accumulateNonlinear(GasmArrays &arrays, fftw_complex *work, const FieldGrid
 
 } // namespace
 
-ErrorCode runGasm(Probe &probe, Space &space, const SimulationOptions &options,
-                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
-                  std::int32_t line, fftw_complex *sourceSpectrum, fftw_complex *workSpectrum) {
+ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
+                  PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
+                  std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum) {
   log.say(2, "\n\n\nBEGIN GASM ON THE CPU\n\n");
   const FieldGridSize grid = fieldGridSize(space);
   field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
@@ -192,7 +201,7 @@ ErrorCode runGasm(Probe &probe, Space &space, const SimulationOptions &options,
   }
   fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
   fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
-  double *plane = arrays.field.get();
+  double* plane = arrays.field.get();
 
   log.say(2, "Definition of the transmission\n");
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
@@ -238,12 +247,14 @@ ErrorCode runGasm(Probe &probe, Space &space, const SimulationOptions &options,
     inverse.execute();
     const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
     const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
-    if (save) {
-      recordPlane(plane, field.peakLinear, field, grid, saved, shift);
+    if (save && !field.fullField.empty()) {
+      accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
+                          saved, shift);
     }
-
-    squareInPlace(plane, grid.nbSamples());
-    weightByBeta(plane, arrays.beta, grid, k);
+    float* linearPeaks =
+        save ? field.peakLinear.data() + grid.nbColumns() * static_cast<std::size_t>(saved)
+             : nullptr;
+    peakThenSquareWithBeta(plane, arrays.beta, grid, k, linearPeaks);
     forward.execute();
     const float delta = k > 0 ? z - arrays.marchZ[static_cast<std::size_t>(k - 1)] : 0.0f;
     accumulateNonlinear(arrays, workSpectrum, grid, k == 0, delta);

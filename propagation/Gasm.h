@@ -24,8 +24,8 @@ struct NonlinearParameter;
 // time-resolved field in delay-and-sum mode). `sourceSpectrum` and
 // `workSpectrum` hold at least Nx * Ny * (Nt / 2 + 1) values. Returns 0, 100
 // (memory), 404 (sampled map file) or 407 (field file), or the resampling result.
-ErrorCode runGasm(Probe &probe, Space &space, const SimulationOptions &options,
-                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
-                  std::int32_t line, fftw_complex *sourceSpectrum, fftw_complex *workSpectrum);
+ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
+                  PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
+                  std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum);
 
 } // namespace echo

@@ -11,7 +11,7 @@
 
 namespace echo {
 
-ErrorCode allocateFullField(PressureField &field, const FieldGridSize &grid) {
+ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid) {
   std::size_t count = 0;
   bool allocated =
       !__builtin_mul_overflow(grid.nbSamples(), static_cast<std::size_t>(grid.nbZ2), &count) &&
@@ -19,7 +19,7 @@ ErrorCode allocateFullField(PressureField &field, const FieldGridSize &grid) {
   if (allocated) {
     try {
       field.fullField.assign(count, 0.0f);
-    } catch (const std::bad_alloc &) {
+    } catch (const std::bad_alloc&) {
       allocated = false;
     }
   }
@@ -30,8 +30,8 @@ ErrorCode allocateFullField(PressureField &field, const FieldGridSize &grid) {
   return kSuccess;
 }
 
-void recordPlane(const double *plane, std::vector<float> &peaks, PressureField &field,
-                 const FieldGridSize &grid, std::int32_t savedPlane, std::int32_t shift) {
+void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
+                 const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift) {
   accumulatePlanePeak(plane, grid.nbX, grid.nbY, grid.nbT, savedPlane, peaks.data());
   if (!field.fullField.empty()) {
     accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
@@ -44,8 +44,8 @@ ErrorCode reportPropagationMemory() {
   return kOutOfMemory;
 }
 
-ErrorCode finishField(PressureField &field, const Probe &probe, const Space &space,
-                      const SimulationOptions &options, const FieldGridSize &grid,
+ErrorCode finishField(PressureField& field, const Probe& probe, const Space& space,
+                      const SimulationOptions& options, const FieldGridSize& grid,
                       ErrorCode provisional) {
   if (!field.fullField.empty()) {
     field.windowFullField(grid.nbZ2, grid.nbT, space.zMax);

@@ -16,13 +16,13 @@ struct PressureField;
 // Zeroed storage of the time-resolved field (Nz2 * Nt * Ny * Nx floats) for the
 // delay-and-sum reconstruction. When memory is short: the console message
 // "\nNot enough contiguous memory to store full 3D+t field\n" and 100.
-ErrorCode allocateFullField(PressureField &field, const FieldGridSize &grid);
+ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid);
 
 // Peak over time of the field plane into `peaks` at saved plane `plane` and,
 // when the time-resolved field is stored, the plane delayed by `shift` samples
 // added to it.
-void recordPlane(const double *plane, std::vector<float> &peaks, PressureField &field,
-                 const FieldGridSize &grid, std::int32_t savedPlane, std::int32_t shift);
+void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
+                 const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift);
 
 // Console message for working arrays or transform plans that cannot be
 // allocated; returns 100.
@@ -33,8 +33,8 @@ ErrorCode reportPropagationMemory();
 // (spatial-impulse-response mode) with the field file when saveAllField is set.
 // Returns the result of the field file or resampling, or `provisional` when
 // that step succeeded (an earlier failure is not hidden by a later success).
-ErrorCode finishField(PressureField &field, const Probe &probe, const Space &space,
-                      const SimulationOptions &options, const FieldGridSize &grid,
+ErrorCode finishField(PressureField& field, const Probe& probe, const Space& space,
+                      const SimulationOptions& options, const FieldGridSize& grid,
                       ErrorCode provisional);
 
 } // namespace echo

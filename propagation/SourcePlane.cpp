@@ -30,9 +30,9 @@ std::size_t countOf(std::int32_t n) { return static_cast<std::size_t>(std::max(n
 
 } // namespace
 
-void defineSourcePlane(std::vector<float> &x, std::vector<float> &y, std::vector<float> &t,
-                       std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double *field,
-                       Probe &probe) {
+void defineSourcePlane(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
+                       std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* field,
+                       Probe& probe) {
   buildFieldAxes(x, y, t, nbX, nbY, nbT, probe);
   const std::size_t nx = countOf(nbX);
   const std::size_t ny = countOf(nbY);
@@ -45,7 +45,7 @@ void defineSourcePlane(std::vector<float> &x, std::vector<float> &y, std::vector
   const float fx = probe.transmitFocusX;
   const float fy = probe.transmitFocusY;
   const float fz = probe.transmitFocusZ;
-  const std::vector<ElementPosition> &elements = probe.elementPositions;
+  const std::vector<ElementPosition>& elements = probe.elementPositions;
 
   // Delay of the element's outer edge through the elevation lens.
   const float edgeDelay = (fe - sqrt32(probe.height * probe.height * 0.25f + fe * fe)) / c;
@@ -86,7 +86,7 @@ void defineSourcePlane(std::vector<float> &x, std::vector<float> &y, std::vector
   // Diverging transmit (virtual source behind the probe): the delays change sign.
   const float sign = fz >= 0 ? 1.0f : -1.0f;
   const double halfHeight = static_cast<double>(probe.height) / 2;
-  const float *pulse = probe.transmitSignal.data();
+  const float* pulse = probe.transmitSignal.data();
   bool outsideWindow = false;
 
   for (std::int32_t i = 0; i < nbX; ++i) {
@@ -108,7 +108,7 @@ void defineSourcePlane(std::vector<float> &x, std::vector<float> &y, std::vector
       }
       const float lensDelay = (fe - sqrt32(yk * yk + fe * fe)) / c;
       const std::int64_t first = start + halfUp((lensDelay + focusDelay) * fs);
-      double *trace = field + (static_cast<std::size_t>(i) * ny + static_cast<std::size_t>(k)) * nt;
+      double* trace = field + (static_cast<std::size_t>(i) * ny + static_cast<std::size_t>(k)) * nt;
       for (std::int32_t s = 0; s < pulseLength; ++s) {
         const std::int64_t index = first + s;
         if (index < 0 || index >= nbT) {

@@ -15,8 +15,8 @@ struct Probe;
 // plane `field` ((ix, iy, it) at (ix * Ny + iy) * Nt + it) and sets
 // probe.sourceStartIndex, the common start sample of the emission. Samples that
 // fall outside the time window are left out and reported once on the console.
-void defineSourcePlane(std::vector<float> &x, std::vector<float> &y, std::vector<float> &t,
-                       std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double *field,
-                       Probe &probe);
+void defineSourcePlane(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
+                       std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* field,
+                       Probe& probe);
 
 } // namespace echo

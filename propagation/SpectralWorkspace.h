@@ -21,8 +21,8 @@ public:
   ErrorCode reserve(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT);
   void release();
 
-  fftw_complex *sourceSpectrum() const { return sourceSpectrum_.get(); }
-  fftw_complex *workSpectrum() const { return workSpectrum_.get(); }
+  fftw_complex* sourceSpectrum() const { return sourceSpectrum_.get(); }
+  fftw_complex* workSpectrum() const { return workSpectrum_.get(); }
   bool isReserved() const { return static_cast<bool>(sourceSpectrum_); }
 
 private:

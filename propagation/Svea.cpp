@@ -33,9 +33,10 @@ constexpr std::int32_t kPhaseRefreshInterval = 64;
 
 // Working arrays of one SVEA call. Spectral tables follow the spectrum order.
 // The coupling i omega^2 / (2 rho c^4 kz) is purely imaginary and kz real, so
-// only their non-zero parts are kept; the spectrum handed to the inverse
-// transform is formed in place of the spectrum of beta p^2, which each step
-// consumes first.
+// only their non-zero parts are kept; the attenuation of a step depends on the
+// temporal frequency alone, so it is kept per frequency; the spectrum handed to
+// the inverse transform is formed in place of the spectrum of beta p^2, which
+// each step consumes first.
 struct SveaArrays {
   FftwArray<double> field;           // total field at the current plane
   FftwArray<double> squared;         // beta p^2 of the current plane
@@ -45,26 +46,25 @@ struct SveaArrays {
   FftwArray<double> coupling;        // omega^2 / (2 rho c^4 kz), imaginary part of the coupling
   FftwArray<fftw_complex> stepPhase; // e^(i kz dz)
   FftwArray<fftw_complex> phase;     // e^(i l dz kz) of the current plane
-  FftwArray<double> attenuation;     // amplitude factor of one step
+  std::vector<double> attenuation;   // amplitude factor of one step, per temporal frequency
   std::vector<float> marchZ;         // march plane depths
   std::vector<float> beta;           // nonlinear parameter on (x, march z)
 
-  bool allocate(const FieldGridSize &grid) {
+  bool allocate(const FieldGridSize& grid) {
     const std::size_t spectral = grid.nbSpectral();
     marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
     return field.allocate(grid.nbSamples()) && squared.allocate(grid.nbSamples()) &&
            spectrum.allocate(spectral) && source.allocate(spectral) &&
            waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
-           stepPhase.allocate(spectral) && phase.allocate(spectral) &&
-           attenuation.allocate(spectral);
+           stepPhase.allocate(spectral) && phase.allocate(spectral);
   }
 };
 
 // Wave numbers, nonlinear coupling and one-step attenuation (no dispersion:
 // kz depends on c alone). Points that do not propagate keep kz = 0 and no
 // coupling: they are only attenuated.
-void buildTables(const Probe &probe, const PressureField &field, const std::vector<float> &tAxis,
-                 const FieldGridSize &grid, float step, SveaArrays &arrays) {
+void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
+                 const FieldGridSize& grid, float step, SveaArrays& arrays) {
   const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
   const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
   const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
@@ -74,18 +74,17 @@ void buildTables(const Probe &probe, const PressureField &field, const std::vect
   const double pi = static_cast<double>(3.1415927f);
   const float neperPerMhz =
       -probe.attenuationReference * static_cast<float>(std::log(10.0)) / 20.0f;
-  std::vector<double> stepAttenuation(static_cast<std::size_t>(grid.nbF));
-  for (std::size_t f = 0; f < stepAttenuation.size(); ++f) {
+  arrays.attenuation.resize(static_cast<std::size_t>(grid.nbF));
+  for (std::size_t f = 0; f < arrays.attenuation.size(); ++f) {
     const double mhz = static_cast<double>(nu[f] / 1e6f);
     const float exponent =
         static_cast<float>(std::pow(mhz, static_cast<double>(probe.gammaCoefficient))) *
         neperPerMhz * 100.0f * step;
-    stepAttenuation[f] = std::exp(static_cast<double>(exponent));
+    arrays.attenuation[f] = std::exp(static_cast<double>(exponent));
   }
   forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
     const double kz = axialWaveNumber(squared);
     const double omega = 2.0 * pi * static_cast<double>(nu[static_cast<std::size_t>(f)]);
-    arrays.attenuation[i] = stepAttenuation[static_cast<std::size_t>(f)];
     arrays.waveNumber[i] = kz;
     arrays.coupling[i] = kz > 0 ? (omega / cd) * (omega / cd) * (1 / kz) / (2 * rho * cd * cd) : 0;
     const double advance = kz * static_cast<double>(step);
@@ -95,17 +94,25 @@ void buildTables(const Probe &probe, const PressureField &field, const std::vect
   });
 }
 
-// beta p^2 of the field of the previous plane with beta of plane l.
-void squareWithBeta(const SveaArrays &arrays, const FieldGridSize &grid, std::int32_t l) {
-  const std::size_t trace = static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
+// beta p^2 of the field of the previous plane with beta of plane l. When that
+// field belongs to a saved plane, its peaks go to `planePeaks` (null
+// otherwise) in the same pass, so that each column is read from memory once.
+void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l,
+                    float* planePeaks) {
+  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+  const std::size_t columnSize =
+      static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
   const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
-  const double *field = arrays.field.get();
-  double *squared = arrays.squared.get();
-  for (std::size_t ix = 0; ix < static_cast<std::size_t>(grid.nbX); ++ix) {
+  double* squared = arrays.squared.get();
+  for (std::size_t ix = 0; ix < nx; ++ix) {
+    const double* column = arrays.field.get() + ix * columnSize;
+    if (planePeaks != nullptr) {
+      accumulateColumnPeaks(column, grid.nbY, grid.nbT, planePeaks + ix, nx);
+    }
     const double b = static_cast<double>(arrays.beta[ix * nz + static_cast<std::size_t>(l)]);
-    const std::size_t first = ix * trace;
-    for (std::size_t s = first; s < first + trace; ++s) {
-      squared[s] = field[s] * field[s] * b;
+    double* target = squared + ix * columnSize;
+    for (std::size_t s = 0; s < columnSize; ++s) {
+      target[s] = column[s] * column[s] * b;
     }
   }
 }
@@ -120,48 +127,53 @@ void squareWithBeta(const SveaArrays &arrays, const FieldGridSize &grid, std::in
 // exit e^(i l dz kz). With `exactPhase` e^(i phi) is evaluated from (l - 1) dz kz
 // instead of being taken from the previous step.
 template <bool exactPhase>
-void eulerStep(SveaArrays &arrays, std::size_t spectral, std::int32_t l, float step, double count) {
-  fftw_complex *spectrum = arrays.spectrum.get();
-  fftw_complex *source = arrays.source.get();
-  fftw_complex *phase = arrays.phase.get();
-  const fftw_complex *stepPhase = arrays.stepPhase.get();
-  const double *waveNumber = arrays.waveNumber.get();
-  const double *coupling = arrays.coupling.get();
-  const double *attenuation = arrays.attenuation.get();
+void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, float step,
+               double count) {
+  fftw_complex* spectrum = arrays.spectrum.get();
+  fftw_complex* source = arrays.source.get();
+  fftw_complex* phase = arrays.phase.get();
+  const fftw_complex* stepPhase = arrays.stepPhase.get();
+  const double* waveNumber = arrays.waveNumber.get();
+  const double* coupling = arrays.coupling.get();
+  const double* attenuation = arrays.attenuation.data();
   const double dz = static_cast<double>(step);
   const double depth = static_cast<double>(l - 1) * dz;
-  for (std::size_t i = 0; i < spectral; ++i) {
-    double er;
-    double ei;
-    if constexpr (exactPhase) {
-      const double phi = depth * waveNumber[i];
-      er = std::cos(phi);
-      ei = std::sin(phi);
-    } else {
-      er = phase[i][0];
-      ei = phase[i][1];
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t columns = grid.nbColumns();
+  for (std::size_t column = 0, i = 0; column < columns; ++column) {
+    for (std::size_t f = 0; f < nbF; ++f, ++i) {
+      double er;
+      double ei;
+      if constexpr (exactPhase) {
+        const double phi = depth * waveNumber[i];
+        er = std::cos(phi);
+        ei = std::sin(phi);
+      } else {
+        er = phase[i][0];
+        ei = phase[i][1];
+      }
+      // NL e^(i phi) with NL = (0, n).
+      const double nr = -coupling[i] * ei;
+      const double ni = coupling[i] * er;
+      const double hr = dz * source[i][0];
+      const double hi = dz * source[i][1];
+      const double gr = spectrum[i][0] * attenuation[f] + (hr * nr - hi * ni);
+      const double gi = spectrum[i][1] * attenuation[f] + (hr * ni + hi * nr);
+      spectrum[i][0] = gr;
+      spectrum[i][1] = gi;
+      // Phase of plane l.
+      const double lr = er * stepPhase[i][0] - ei * stepPhase[i][1];
+      const double li = er * stepPhase[i][1] + ei * stepPhase[i][0];
+      phase[i][0] = lr;
+      phase[i][1] = li;
+      source[i][0] = (gr * lr + gi * li) / count;
+      source[i][1] = (gi * lr - gr * li) / count;
     }
-    // NL e^(i phi) with NL = (0, n).
-    const double nr = -coupling[i] * ei;
-    const double ni = coupling[i] * er;
-    const double hr = dz * source[i][0];
-    const double hi = dz * source[i][1];
-    const double gr = spectrum[i][0] * attenuation[i] + (hr * nr - hi * ni);
-    const double gi = spectrum[i][1] * attenuation[i] + (hr * ni + hi * nr);
-    spectrum[i][0] = gr;
-    spectrum[i][1] = gi;
-    // Phase of plane l.
-    const double lr = er * stepPhase[i][0] - ei * stepPhase[i][1];
-    const double li = er * stepPhase[i][1] + ei * stepPhase[i][0];
-    phase[i][0] = lr;
-    phase[i][1] = li;
-    source[i][0] = (gr * lr + gi * li) / count;
-    source[i][1] = (gi * lr - gr * li) / count;
   }
 }
 
 // Both peak arrays hold the peak of the same total field.
-void copyPeakPlane(PressureField &field, const FieldGridSize &grid, std::int32_t plane) {
+void copyPeakPlane(PressureField& field, const FieldGridSize& grid, std::int32_t plane) {
   const std::size_t count = grid.nbColumns();
   const std::size_t first = count * static_cast<std::size_t>(plane);
   std::copy_n(field.peakLinear.data() + first, count, field.peakNonlinear.data() + first);
@@ -169,8 +181,8 @@ void copyPeakPlane(PressureField &field, const FieldGridSize &grid, std::int32_t
 
 } // namespace
 
-ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
-                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
+ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
+                  PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line) {
   log.say(2, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
   const FieldGridSize grid = fieldGridSize(space);
@@ -182,7 +194,7 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
   }
   fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
   fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
-  double *plane = arrays.field.get();
+  double* plane = arrays.field.get();
 
   // Measured plans overwrite their arrays, so all plans are made before any
   // data is written. Declared after the arrays so that they are destroyed first.
@@ -212,9 +224,10 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
   initial.execute();
   initial.reset();
 
-  recordPlane(plane, field.peakLinear, field, grid, 0, 0);
-  copyPeakPlane(field, grid, 0);
-
+  // A saved plane whose field is in F is recorded in the next step's pass over
+  // F (the last one after the march); plane 0, the source, comes first.
+  std::int32_t pending = 0;
+  std::int32_t pendingShift = 0;
   const double count = static_cast<double>(grid.nbSamples());
   std::int32_t saved = 1;
   for (std::int32_t l = 1; l < grid.nbZ; ++l) {
@@ -223,12 +236,24 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    squareWithBeta(arrays, grid, l);
+    float* pendingPeaks = nullptr;
+    if (pending >= 0) {
+      if (!field.fullField.empty()) {
+        accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
+                            pending, pendingShift);
+      }
+      pendingPeaks = field.peakLinear.data() + grid.nbColumns() * static_cast<std::size_t>(pending);
+    }
+    squareWithBeta(arrays, grid, l, pendingPeaks);
+    if (pending >= 0) {
+      copyPeakPlane(field, grid, pending);
+      pending = -1;
+    }
     forward.execute();
     if ((l - 1) % kPhaseRefreshInterval == 0) {
-      eulerStep<true>(arrays, grid.nbSpectral(), l, step, count);
+      eulerStep<true>(arrays, grid, l, step, count);
     } else {
-      eulerStep<false>(arrays, grid.nbSpectral(), l, step, count);
+      eulerStep<false>(arrays, grid, l, step, count);
     }
     inverse.execute();
 
@@ -238,12 +263,15 @@ ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
       ++saved;
     }
     if (saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f) {
-      const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
-      recordPlane(plane, field.peakLinear, field, grid, saved, shift);
-      copyPeakPlane(field, grid, saved);
+      pending = saved;
+      pendingShift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
       ++saved;
     }
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
+  }
+  if (pending >= 0) {
+    recordPlane(plane, field.peakLinear, field, grid, pending, pendingShift);
+    copyPeakPlane(field, grid, pending);
   }
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);

@@ -21,8 +21,8 @@ struct NonlinearParameter;
 // attenuation as a per-step amplitude factor. Both peak arrays of `field`
 // receive the peak of the total field. Returns 0, 100 (memory), 404 (sampled
 // map file) or 407 (field file), or the resampling result.
-ErrorCode runSvea(Probe &probe, Space &space, const SimulationOptions &options,
-                  PressureField &field, const NonlinearParameter &beta, const MessageLog &log,
+ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
+                  PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line);
 
 } // namespace echo

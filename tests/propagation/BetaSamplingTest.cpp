@@ -58,11 +58,11 @@ TEST(BetaSampling, SampledMapFileIsWrittenOnlyWhenAskedRowAfterRow) {
   ASSERT_EQ(sampleBetaOnGrid(map, 0.5e-3f, kFieldX, kMarchZ, true, samples), kSuccess);
   std::ifstream in(map.betaPlaneFile, std::ios::binary);
   std::int32_t header[2] = {};
-  in.read(reinterpret_cast<char *>(header), sizeof header);
+  in.read(reinterpret_cast<char*>(header), sizeof header);
   EXPECT_EQ(header[0], 5);
   EXPECT_EQ(header[1], 4);
   std::vector<float> rows(20);
-  in.read(reinterpret_cast<char *>(rows.data()), 20 * sizeof(float));
+  in.read(reinterpret_cast<char*>(rows.data()), 20 * sizeof(float));
   ASSERT_TRUE(in);
   EXPECT_EQ(in.peek(), std::ifstream::traits_type::eof());
   for (std::size_t k = 0; k < 4; ++k) {

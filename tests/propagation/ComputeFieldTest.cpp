@@ -14,14 +14,14 @@ namespace {
 
 // A small attenuated plane wave, 3 march planes of 0.5 mm on a 2 x 2 x 64 grid,
 // so that the peaks differ from plane to plane.
-void makeSmallCase(PropagationCase &c) {
+void makeSmallCase(PropagationCase& c) {
   c.setGrid(2, 2, 64, 5e-4f, 1e-3f);
   c.setAperture(2, 3e-4f, 1e-3f);
   c.setBurst(2e6f, 32e6f, 2, 1, 1e5f);
   c.setAttenuation(5.0f, 1.0f);
 }
 
-std::size_t occurrences(const std::string &text, const std::string &word) {
+std::size_t occurrences(const std::string& text, const std::string& word) {
   std::size_t count = 0;
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
     ++count;
@@ -29,11 +29,11 @@ std::size_t occurrences(const std::string &text, const std::string &word) {
   return count;
 }
 
-bool startsWith(const std::string &text, const std::string &prefix) {
+bool startsWith(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool endsWith(const std::string &text, const std::string &suffix) {
+bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
@@ -92,8 +92,8 @@ TEST(ComputeField, SaveStepOutOfRangeIsReplacedByTheMarchStep) {
 }
 
 struct InvalidCase {
-  const char *name;
-  std::function<void(PropagationCase &)> spoil;
+  const char* name;
+  std::function<void(PropagationCase&)> spoil;
   ErrorCode code;
 };
 
@@ -115,19 +115,19 @@ TEST_P(InvalidSettings, AreRefusedBeforeAnyComputation) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, InvalidSettings,
     ::testing::Values(
-        InvalidCase{"OneTimeSample", [](PropagationCase &c) { c.space.nbT = 1; }, kInvalidSettings},
-        InvalidCase{"NoColumn", [](PropagationCase &c) { c.space.nbX = 0; }, kInvalidSettings},
-        InvalidCase{"ZeroStep", [](PropagationCase &c) { c.space.dz = 0; }, kInvalidSettings},
-        InvalidCase{"SinglePlane", [](PropagationCase &c) { c.space.zMax = 1e-4f; },
+        InvalidCase{"OneTimeSample", [](PropagationCase& c) { c.space.nbT = 1; }, kInvalidSettings},
+        InvalidCase{"NoColumn", [](PropagationCase& c) { c.space.nbX = 0; }, kInvalidSettings},
+        InvalidCase{"ZeroStep", [](PropagationCase& c) { c.space.dz = 0; }, kInvalidSettings},
+        InvalidCase{"SinglePlane", [](PropagationCase& c) { c.space.zMax = 1e-4f; },
                     kInvalidSettings},
-        InvalidCase{"ZeroPitch", [](PropagationCase &c) { c.probe.pitch = 0; }, kInvalidSettings},
-        InvalidCase{"NoSoundSpeed", [](PropagationCase &c) { c.probe.soundSpeed = 0; },
+        InvalidCase{"ZeroPitch", [](PropagationCase& c) { c.probe.pitch = 0; }, kInvalidSettings},
+        InvalidCase{"NoSoundSpeed", [](PropagationCase& c) { c.probe.soundSpeed = 0; },
                     kInvalidSettings},
-        InvalidCase{"LineOutsideProbe", [](PropagationCase &c) { c.probe.linePositions.clear(); },
+        InvalidCase{"LineOutsideProbe", [](PropagationCase& c) { c.probe.linePositions.clear(); },
                     kLineOutOfRange},
-        InvalidCase{"ShortBetaMap", [](PropagationCase &c) { c.beta.betaMap.resize(3); },
+        InvalidCase{"ShortBetaMap", [](PropagationCase& c) { c.beta.betaMap.resize(3); },
                     kInvalidSettings}),
-    [](const ::testing::TestParamInfo<InvalidCase> &invalid) { return invalid.param.name; });
+    [](const ::testing::TestParamInfo<InvalidCase>& invalid) { return invalid.param.name; });
 
 // Peaks of saved plane l of a run, column (0, 0).
 std::vector<float> savedPeaks(bool svea, float saveDz, float zMax) {

@@ -23,7 +23,7 @@ constexpr std::int32_t kNbT = 512;
 constexpr std::size_t kWindowStart = 192;
 constexpr std::size_t kWindowLength = 4 * kPerPeriod;
 
-void makePlaneWave(PropagationCase &c, float amplitude, float dz, float zMax) {
+void makePlaneWave(PropagationCase& c, float amplitude, float dz, float zMax) {
   c.setGrid(2, 2, kNbT, dz, zMax);
   c.setAperture(2, 3e-4f, 1e-3f);
   c.setBurst(static_cast<float>(kF0), static_cast<float>(kFs), 10, 2, amplitude);
@@ -35,7 +35,7 @@ struct Harmonics {
   std::complex<double> second;
 };
 
-Harmonics flatTopHarmonics(const PropagationCase &c, std::int32_t plane) {
+Harmonics flatTopHarmonics(const PropagationCase& c, std::int32_t plane) {
   const std::vector<double> x = c.trace(0, 0, plane);
   return {dftBin(x, kWindowStart, kWindowLength, 4), dftBin(x, kWindowStart, kWindowLength, 8)};
 }
@@ -47,7 +47,7 @@ double amplitudeOf(std::complex<double> bin) {
 // Phase (degrees) of the second harmonic relative to the square of the
 // fundamental. For p1 = A sin(w tau) the physical second harmonic grows as
 // +sin(2 w tau) (Fubini), i.e. +90 degrees.
-double secondHarmonicPhase(const Harmonics &h) {
+double secondHarmonicPhase(const Harmonics& h) {
   return std::arg(h.second / (h.first * h.first)) * 180 / M_PI;
 }
 
@@ -79,7 +79,7 @@ TEST_P(EachSolver, ZeroNonlinearParameterLeavesLinearPropagation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Solvers, EachSolver, testing::Bool(),
-                         [](const testing::TestParamInfo<bool> &solver) {
+                         [](const testing::TestParamInfo<bool>& solver) {
                            return solver.param ? "Svea" : "Gasm";
                          });
 
@@ -112,7 +112,7 @@ TEST_P(PowerLawAttenuation, CentreFrequencyDecaysAtPowerLawRate) {
 INSTANTIATE_TEST_SUITE_P(Solvers, PowerLawAttenuation,
                          testing::Values(AttenuationCase{false, 1.0f}, AttenuationCase{false, 1.5f},
                                          AttenuationCase{true, 1.0f}, AttenuationCase{true, 1.5f}),
-                         [](const testing::TestParamInfo<AttenuationCase> &solver) {
+                         [](const testing::TestParamInfo<AttenuationCase>& solver) {
                            return std::string(solver.param.svea ? "Svea" : "Gasm") + "Gamma" +
                                   (solver.param.gamma == 1.0f ? "1" : "1_5");
                          });

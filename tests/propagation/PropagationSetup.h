@@ -131,14 +131,14 @@ struct PropagationCase {
     return samples;
   }
 
-  float peak(const std::vector<float> &peaks, std::int32_t ix, std::int32_t iy,
+  float peak(const std::vector<float>& peaks, std::int32_t ix, std::int32_t iy,
              std::int32_t l) const {
     return peaks[static_cast<std::size_t>(ix + field.nbX * (iy + field.nbY * l))];
   }
 };
 
 // Discrete Fourier coefficient sum x[first + n] e^(-2 pi i bin n / count), n < count.
-inline std::complex<double> dftBin(const std::vector<double> &x, std::size_t first,
+inline std::complex<double> dftBin(const std::vector<double>& x, std::size_t first,
                                    std::size_t count, std::size_t bin) {
   std::complex<double> sum = 0;
   for (std::size_t n = 0; n < count; ++n) {

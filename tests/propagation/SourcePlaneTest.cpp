@@ -47,7 +47,7 @@ struct Plane {
   std::vector<double> samples;
   std::vector<float> x, y, t;
 
-  Plane(Probe &probe, std::int32_t nx, std::int32_t ny, std::int32_t nt)
+  Plane(Probe& probe, std::int32_t nx, std::int32_t ny, std::int32_t nt)
       : nbX(nx), nbY(ny), nbT(nt),
         samples(static_cast<std::size_t>(nx * ny * nt), -1.0) { // every sample is written
     defineSourcePlane(x, y, t, nx, ny, nt, samples.data(), probe);

@@ -1,0 +1,207 @@
+// Cost of one march step of the GASM and SVEA solvers on a realistic grid,
+// against the bare FFT executions the step cannot avoid, and peak memory of a
+// one-way field computation against the arrays the solver holds.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <malloc.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fftw3.h>
+
+#include "propagation/FftwArray.h"
+#include "propagation/FftwPlan.h"
+#include "tests/propagation/PropagationSetup.h"
+
+namespace echo {
+namespace {
+
+constexpr std::int32_t kNbX = 128;
+constexpr std::int32_t kNbY = 64;
+constexpr std::int32_t kNbT = 512;
+constexpr std::int32_t kNbF = kNbT / 2 + 1;
+constexpr float kDz = 1e-4f;
+// March planes added to the longer of the two runs whose difference is the step.
+constexpr std::int32_t kExtraPlanes = 8;
+
+constexpr double kMegabyte = 1024.0 * 1024.0;
+constexpr double kSamples = static_cast<double>(kNbX) * kNbY * kNbT;
+constexpr double kSpectral = static_cast<double>(kNbX) * kNbY * kNbF;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A 64-element linear array, 0.3 mm pitch, 5 mm high, focused at 30 mm with a
+// 40 mm elevation lens, a 3-cycle 3 MHz pulse of 1 MPa sampled at 40 MHz, in
+// an attenuating nonlinear medium; the peaks are resampled onto a two-plane
+// Space grid (spatial-impulse-response mode: nothing is stored or written).
+void configure(test::PropagationCase& c, std::int32_t nbPlanes) {
+  const float zMax = kDz * static_cast<float>(nbPlanes - 1);
+  c.setGrid(kNbX, kNbY, kNbT, kDz, zMax);
+  c.setAperture(64, 3e-4f, 5e-3f);
+  c.setFocus(0.03f, 0.04f);
+  c.setBurst(3e6f, 40e6f, 3, 1, 1e6f);
+  c.setAttenuation(0.5f, 1.1f);
+  c.setBeta(3.5f);
+  c.options.reconstructionDas = false;
+  c.space.nbZ = 2;
+  c.space.zAxis = {0.0f, zMax};
+  c.space.xAxis.resize(kNbX);
+  for (std::int32_t i = 0; i < kNbX; ++i) {
+    c.space.xAxis[static_cast<std::size_t>(i)] = (static_cast<float>(i) - 63.5f) * 3e-4f;
+  }
+}
+
+double runSeconds(bool svea, std::int32_t nbPlanes) {
+  test::PropagationCase c;
+  configure(c, nbPlanes);
+  const Clock::time_point start = Clock::now();
+  if (c.run(svea) != kSuccess) {
+    std::abort();
+  }
+  return secondsSince(start);
+}
+
+// Seconds of `inverseCount` complex-to-real and one real-to-complex executions
+// on the step's grid, with the planning flag of the solver; every input is
+// refilled (untimed) because the inverse transform overwrites its input.
+double bareTransformSeconds(unsigned flags, std::int32_t inverseCount) {
+  FftwArray<double> field(static_cast<std::size_t>(kSamples));
+  FftwArray<fftw_complex> spectrum(static_cast<std::size_t>(kSpectral));
+  const FftwPlan forward =
+      FftwPlan::realToComplex(kNbX, kNbY, kNbT, field.get(), spectrum.get(), flags);
+  const FftwPlan inverse =
+      FftwPlan::complexToReal(kNbX, kNbY, kNbT, spectrum.get(), field.get(), flags);
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    field[i] = static_cast<double>(i % 97) - 48.0;
+  }
+  Clock::time_point start = Clock::now();
+  forward.execute();
+  double seconds = secondsSince(start);
+  FftwArray<fftw_complex> kept(spectrum.size());
+  std::copy_n(&spectrum[0][0], 2 * spectrum.size(), &kept[0][0]);
+  for (std::int32_t n = 0; n < inverseCount; ++n) {
+    std::copy_n(&kept[0][0], 2 * kept.size(), &spectrum[0][0]);
+    start = Clock::now();
+    inverse.execute();
+    seconds += secondsSince(start);
+  }
+  return seconds;
+}
+
+// One march step (the difference of two runs kExtraPlanes planes apart) and
+// the bare transforms of one step (averaged over as many repetitions, right
+// after the runs), measured in the same iteration. The machine is shared, so
+// the figures kept are the fastest step, the fastest transforms and the median
+// of the per-iteration ratios.
+void marchStep(benchmark::State& state, bool svea) {
+  const unsigned flags = svea ? FFTW_MEASURE : FFTW_ESTIMATE;
+  const std::int32_t inverseCount = svea ? 1 : 2;
+  // Untimed first run: FFTW's measured plans are then recalled from its wisdom
+  // instead of being measured again in the timed runs.
+  runSeconds(svea, 2);
+  double fastestStep = 1e30;
+  double fastestTransforms = 1e30;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const double shortRun = runSeconds(svea, 2);
+    const double longRun = runSeconds(svea, 2 + kExtraPlanes);
+    const double step = (longRun - shortRun) / kExtraPlanes;
+    double transforms = 0;
+    for (std::int32_t n = 0; n < kExtraPlanes; ++n) {
+      transforms += bareTransformSeconds(flags, inverseCount) / kExtraPlanes;
+    }
+    fastestStep = std::min(fastestStep, step);
+    fastestTransforms = std::min(fastestTransforms, transforms);
+    ratios.push_back(step / transforms);
+    state.SetIterationTime(step);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["step_ms"] = 1e3 * fastestStep;
+  state.counters["fft_ms"] = 1e3 * fastestTransforms;
+  state.counters["step_over_fft"] = ratios[ratios.size() / 2];
+}
+
+void gasmStep(benchmark::State& state) { marchStep(state, false); }
+void sveaStep(benchmark::State& state) { marchStep(state, true); }
+
+// Largest resident set (bytes) of a child process running `work`. Blocks above
+// 128 KiB are mapped for themselves, so that no free heap memory of the parent
+// is reused unseen.
+double childPeakBytes(const std::function<void()>& work) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    work();
+    _exit(0);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// Peak memory of a one-way field computation (three planes, the field file
+// written to a temporary directory) above the resident set of the process
+// before it, against the arrays the solver holds per call.
+void peakMemory(benchmark::State& state, bool svea) {
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "echosim-bench-XXXXXX").string();
+  if (mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  double baseline = 0;
+  double peak = 0;
+  for (auto _ : state) {
+    baseline = childPeakBytes([] {});
+    peak = childPeakBytes([&] {
+      test::PropagationCase c;
+      configure(c, 3);
+      c.options.doOneWayField = true;
+      c.field.filePath = directory + "/field.bin";
+      if (c.run(svea) != kSuccess) {
+        std::abort();
+      }
+    });
+  }
+  std::filesystem::remove_all(directory);
+  // The arrays one call holds: GASM, the workspace (two spectra of Nx Ny Nf
+  // values), the real plane and five single-precision spectral tables; SVEA,
+  // five double-precision spectral arrays, two real planes and the attenuation
+  // factors of every spectral point.
+  const double listed = svea ? (5 * 16 + 8) * kSpectral + 2 * 8 * kSamples
+                             : 2 * 16 * kSpectral + 8 * kSamples + 5 * 8 * kSpectral;
+  state.counters["peak_MB"] = (peak - baseline) / kMegabyte;
+  state.counters["listed_MB"] = listed / kMegabyte;
+  state.counters["peak_over_listed"] = (peak - baseline) / listed;
+}
+
+void gasmMemory(benchmark::State& state) { peakMemory(state, false); }
+void sveaMemory(benchmark::State& state) { peakMemory(state, true); }
+
+// Memory first, while the process itself holds nothing large.
+BENCHMARK(gasmMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(sveaMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(gasmStep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(sveaStep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace echo
+
+BENCHMARK_MAIN();
