@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "medium/FileBytes.h"
+#include "io/BinaryFileReader.h"
 
 namespace echo {
 namespace {
@@ -17,7 +17,7 @@ std::size_t cellCount(std::int32_t nbX, std::int32_t nbZ) {
 
 // Constant map with the lateral axis centred on the probe axis and nbZ depths
 // spread evenly over 0...zMax. A single row sits at depth 0.
-void buildConstantMap(NonlinearParameter &map, std::int32_t nbX, std::int32_t nbZ, float dx,
+void buildConstantMap(NonlinearParameter& map, std::int32_t nbX, std::int32_t nbZ, float dx,
                       float zMax) {
   map.nbX = std::max(nbX, 0);
   map.nbZ = std::max(nbZ, 0);
@@ -56,23 +56,21 @@ void NonlinearParameter::ensureDefault(std::int32_t newNbX, float newDx, float n
   updateRange();
 }
 
-ErrorCode NonlinearParameter::loadFile(const std::string &path, float width, float newZMax) {
-  std::vector<unsigned char> bytes;
-  if (!readFileBytes(path, bytes)) {
+ErrorCode NonlinearParameter::loadFile(const std::string& path, float width, float newZMax) {
+  BinaryFileReader reader(path);
+  if (!reader.isOpen()) {
     return kBetaFileError;
   }
-  // The whole file is checked before the map is touched, so that a refused
-  // file leaves the previous map in place.
-  constexpr std::size_t kHeaderBytes = 2 * sizeof(std::int32_t);
-  const std::int32_t fileNbX = bytes.size() >= kHeaderBytes ? int32At(bytes, 0) : 0;
-  const std::int32_t fileNbZ = bytes.size() >= kHeaderBytes ? int32At(bytes, 4) : 0;
-  if (fileNbX <= 0 || fileNbZ <= 0 ||
-      cellCount(fileNbX, fileNbZ) > (bytes.size() - kHeaderBytes) / sizeof(float)) {
+  // The whole file is read before the map is touched, so that a refused file
+  // leaves the previous map in place.
+  std::int32_t fileNbX = 0;
+  std::int32_t fileNbZ = 0;
+  std::vector<float> values;
+  if (!reader.readInt32(fileNbX) || !reader.readInt32(fileNbZ) || fileNbX <= 0 || fileNbZ <= 0 ||
+      !reader.readFloats(cellCount(fileNbX, fileNbZ), values)) {
     std::printf("The nonlinear parameter file %s is truncated\n", path.c_str());
     return kBetaFileError;
   }
-  std::vector<float> values;
-  floatsAt(bytes, kHeaderBytes, cellCount(fileNbX, fileNbZ), values);
 
   defineConstant(fileNbX, fileNbZ, width / static_cast<float>(fileNbX), newZMax);
   // The file stores rows of constant depth (x fastest); the map is x-major.

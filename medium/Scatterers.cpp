@@ -9,7 +9,7 @@
 #include "config/Probe.h"
 #include "config/Space.h"
 #include "config/Text.h"
-#include "medium/FileBytes.h"
+#include "io/BinaryFileReader.h"
 
 namespace echo {
 namespace {
@@ -17,11 +17,11 @@ namespace {
 std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
 // Writes count floats; false on a short write.
-bool writeFloats(std::FILE *file, const std::vector<float> &values, std::size_t count) {
+bool writeFloats(std::FILE* file, const std::vector<float>& values, std::size_t count) {
   return count == 0 || std::fwrite(values.data(), sizeof(float), count, file) == count;
 }
 
-bool isAscending(const std::vector<float> &values) {
+bool isAscending(const std::vector<float>& values) {
   for (std::size_t i = 1; i < values.size(); ++i) {
     if (values[i] - values[i - 1] < 0) {
       return false;
@@ -53,8 +53,8 @@ void Scatterers::allocate() {
   amplitude.assign(sizeOf(count), 0.0f);
 }
 
-void Scatterers::configure(float newDensity, const std::string &newType, const Space &space,
-                           const Probe &probe) {
+void Scatterers::configure(float newDensity, const std::string& newType, const Space& space,
+                           const Probe& probe) {
   // An imported set is kept; the type is recorded so that generate() knows
   // the reflectors were to come from a file.
   if (newType != "Import") {
@@ -78,7 +78,7 @@ void Scatterers::configure(float newDensity, const std::string &newType, const S
   resolutionCellVolume = lateralSize * probe.pulseLength * elevationSize;
 }
 
-ErrorCode Scatterers::importFile(const std::string &fileName, const Space &space) {
+ErrorCode Scatterers::importFile(const std::string& fileName, const Space& space) {
   xHalfWidth = space.xMax;
   yHalfWidth = space.yMax;
   zMinimum = space.zMin;
@@ -87,22 +87,22 @@ ErrorCode Scatterers::importFile(const std::string &fileName, const Space &space
   count = 0;
   release();
 
-  std::vector<unsigned char> bytes;
-  if (!readFileBytes(fileName, bytes)) {
+  BinaryFileReader reader(fileName);
+  if (!reader.isOpen()) {
     return kScattererFileError;
   }
-  constexpr std::size_t kCountBytes = sizeof(std::int32_t);
-  constexpr std::size_t kReflectorBytes = 4 * sizeof(float);
-  const std::int32_t fileCount = bytes.size() >= kCountBytes ? int32At(bytes, 0) : -1;
-  if (fileCount < 0 || sizeOf(fileCount) > (bytes.size() - kCountBytes) / kReflectorBytes) {
+  // The four arrays of N values must all be in the file before any is read.
+  std::int32_t fileCount = -1;
+  const bool complete =
+      reader.readInt32(fileCount) && fileCount >= 0 &&
+      reader.holdsFloats(4 * std::uint64_t{sizeOf(fileCount)}) &&
+      reader.readFloats(sizeOf(fileCount), x) && reader.readFloats(sizeOf(fileCount), y) &&
+      reader.readFloats(sizeOf(fileCount), z) && reader.readFloats(sizeOf(fileCount), amplitude);
+  if (!complete) {
+    release();
     std::printf("The scatterer file %s is truncated\n", fileName.c_str());
     return kScattererFileError;
   }
-  const std::size_t n = sizeOf(fileCount);
-  floatsAt(bytes, kCountBytes, n, x);
-  floatsAt(bytes, kCountBytes + n * sizeof(float), n, y);
-  floatsAt(bytes, kCountBytes + 2 * n * sizeof(float), n, z);
-  floatsAt(bytes, kCountBytes + 3 * n * sizeof(float), n, amplitude);
   count = fileCount;
 
   // Reflectors outside the medium are silenced, never removed: one beyond the
@@ -125,8 +125,8 @@ ErrorCode Scatterers::importFile(const std::string &fileName, const Space &space
   return kSuccess;
 }
 
-ErrorCode Scatterers::saveFile(const std::string &fileName) const {
-  std::FILE *file = std::fopen(fileName.c_str(), "wb");
+ErrorCode Scatterers::saveFile(const std::string& fileName) const {
+  std::FILE* file = std::fopen(fileName.c_str(), "wb");
   if (file == nullptr) {
     return kScattererFileError;
   }
@@ -202,7 +202,7 @@ ErrorCode Scatterers::makeAxialLine(std::int32_t n, float zStart, float zEnd) {
   return kSuccess;
 }
 
-void sortByX(float *x, float *y, float *z, float *amplitude, std::int32_t first,
+void sortByX(float* x, float* y, float* z, float* amplitude, std::int32_t first,
              std::int32_t last) {
   if (first < 0 || last <= first) {
     return;

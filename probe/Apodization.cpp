@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/Probe.h"
-#include "probe/BinaryFileReader.h"
+#include "io/BinaryFileReader.h"
 #include "probe/FloatConstants.h"
 #include "probe/WindowFunctions.h"
 
@@ -26,7 +26,7 @@ using ElementWindow = float (*)(std::int32_t i, std::int32_t n);
 
 // The window of the name for an aperture of n active elements; apertures too
 // small for the window's formula are uniform.
-ElementWindow elementWindow(const std::string &name, std::int32_t n) {
+ElementWindow elementWindow(const std::string& name, std::int32_t n) {
   if (name == "Hanning" && n >= 2) {
     return hanningWindow;
   }
@@ -39,13 +39,18 @@ ElementWindow elementWindow(const std::string &name, std::int32_t n) {
   return uniformWindow;
 }
 
-std::vector<float> &weightsOf(Probe &probe, bool receive) {
+std::vector<float>& weightsOf(Probe& probe, bool receive) {
   return receive ? probe.apodizationRx : probe.apodizationTx;
+}
+
+ErrorCode reportTruncated(const std::string& path) {
+  std::printf("The apodization file %s is truncated\n", path.c_str());
+  return kOpenFileError;
 }
 
 } // namespace
 
-ErrorCode apodizationByName(Probe &probe, bool receive, const std::string &name,
+ErrorCode apodizationByName(Probe& probe, bool receive, const std::string& name,
                             bool keepPerElement) {
   probe.nbRfChannels = 1;
   const std::int32_t nbElements = std::max(probe.nbElements, 0);
@@ -61,20 +66,22 @@ ErrorCode apodizationByName(Probe &probe, bool receive, const std::string &name,
   return kSuccess;
 }
 
-ErrorCode loadApodizationFile(Probe &probe, bool receive, const std::string &path) {
-  BinaryFileReader reader(path, "apodization file");
+ErrorCode loadApodizationFile(Probe& probe, bool receive, const std::string& path) {
+  BinaryFileReader reader(path);
+  if (!reader.isOpen()) {
+    // The callers say which apodization could not be opened.
+    return kOpenFileError;
+  }
   std::int32_t count = 0;
-  ErrorCode status = reader.openAndReadCount(count);
-  if (status != kSuccess) {
-    return status;
+  if (!reader.readInt32(count)) {
+    return reportTruncated(path);
   }
   if (count != probe.nbElements) {
     return kApodizationCountMismatch;
   }
   std::vector<float> weights;
-  status = reader.readFloats(static_cast<std::size_t>(std::max(count, 0)), weights);
-  if (status != kSuccess) {
-    return status;
+  if (!reader.readFloats(static_cast<std::size_t>(std::max(count, 0)), weights)) {
+    return reportTruncated(path);
   }
   weightsOf(probe, receive) = std::move(weights);
   return kSuccess;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "config/Probe.h"
+#include "io/BinaryFileReader.h"
 #include "probe/Apodization.h"
-#include "probe/BinaryFileReader.h"
 #include "probe/FloatConstants.h"
 
 namespace echo {
@@ -17,7 +17,7 @@ namespace {
 // comes from a settings value no ultrasound pulse can have.
 constexpr double kMaxSignalSamples = 1 << 24;
 
-bool hasValidFrequencies(const Probe &probe) {
+bool hasValidFrequencies(const Probe& probe) {
   const bool valid = std::isfinite(probe.centralFrequency) && probe.centralFrequency > 0.0f &&
                      std::isfinite(probe.samplingFrequency) && probe.samplingFrequency > 0.0f;
   if (!valid) {
@@ -30,7 +30,7 @@ bool hasValidFrequencies(const Probe &probe) {
 }
 
 // Start delay of the active pulse: the delayed phase as a fraction of one period.
-float transmitDelay(const Probe &probe) {
+float transmitDelay(const Probe& probe) {
   return probe.delayedTransmittedPhase / 360.0f / probe.centralFrequency;
 }
 
@@ -38,16 +38,21 @@ float sampleTime(std::int32_t sample, float samplingFrequency) {
   return static_cast<float>(sample) / samplingFrequency;
 }
 
-void printInvalidLength(const Probe &probe, double samples) {
+void printInvalidLength(const Probe& probe, double samples) {
   std::printf("Transmitted pulse not built: %g cycles with a delayed phase of %g degrees give "
               "%g samples\n",
               static_cast<double>(probe.nbCycles),
               static_cast<double>(probe.delayedTransmittedPhase), samples);
 }
 
+ErrorCode reportTruncatedSignal(const std::string& path) {
+  std::printf("The transmitted signal file %s is truncated\n", path.c_str());
+  return kOpenFileError;
+}
+
 } // namespace
 
-ErrorCode setupApodizationAndPulse(Probe &probe, bool keepPerElement) {
+ErrorCode setupApodizationAndPulse(Probe& probe, bool keepPerElement) {
   ErrorCode status = apodizationByName(probe, false, probe.apodizationTxName, keepPerElement);
   if (status == kSuccess) {
     status = apodizationByName(probe, true, probe.apodizationRxName, keepPerElement);
@@ -58,7 +63,7 @@ ErrorCode setupApodizationAndPulse(Probe &probe, bool keepPerElement) {
   return status;
 }
 
-ErrorCode synthesizeTransmitPulse(Probe &probe, const std::string &windowName) {
+ErrorCode synthesizeTransmitPulse(Probe& probe, const std::string& windowName) {
   if (!hasValidFrequencies(probe)) {
     return kInvalidSettings;
   }
@@ -97,26 +102,28 @@ ErrorCode synthesizeTransmitPulse(Probe &probe, const std::string &windowName) {
   return kSuccess;
 }
 
-ErrorCode loadTransmitSignalFile(Probe &probe, const std::string &path,
-                                 const std::string &windowName) {
-  BinaryFileReader reader(path, "transmitted signal file");
+ErrorCode loadTransmitSignalFile(Probe& probe, const std::string& path,
+                                 const std::string& windowName) {
+  BinaryFileReader reader(path);
+  if (!reader.isOpen()) {
+    // The callers report the file that could not be opened.
+    return kOpenFileError;
+  }
   std::int32_t count = 0;
-  ErrorCode status = reader.openAndReadCount(count);
-  if (status != kSuccess) {
-    return status;
+  if (!reader.readInt32(count)) {
+    return reportTruncatedSignal(path);
   }
   if (count < 0) {
     std::printf("The transmitted signal file %s announces %d samples\n", path.c_str(), count);
     return kOpenFileError;
   }
+  // Both signals must be there before either is allocated.
+  const auto samples = static_cast<std::size_t>(count);
   std::vector<float> fundamental;
   std::vector<float> harmonic;
-  status = reader.readFloats(static_cast<std::size_t>(count), fundamental);
-  if (status == kSuccess) {
-    status = reader.readFloats(static_cast<std::size_t>(count), harmonic);
-  }
-  if (status != kSuccess) {
-    return status;
+  if (!reader.holdsFloats(2 * std::uint64_t{samples}) || !reader.readFloats(samples, fundamental) ||
+      !reader.readFloats(samples, harmonic)) {
+    return reportTruncatedSignal(path);
   }
   if (!hasValidFrequencies(probe)) {
     return kInvalidSettings;

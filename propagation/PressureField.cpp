@@ -12,6 +12,7 @@
 #include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/Space.h"
+#include "io/BinaryFileReader.h"
 #include "propagation/BilinearResample.h"
 
 namespace echo {
@@ -30,17 +31,13 @@ std::size_t volumeCount(std::int32_t nbX, std::int32_t nbY, std::int32_t nbPlane
   return countOf(nbX) * countOf(nbY) * countOf(nbPlanes);
 }
 
-bool writeFloats(std::FILE *file, const std::vector<float> &values) {
+bool writeFloats(std::FILE* file, const std::vector<float>& values) {
   return std::fwrite(values.data(), sizeof(float), values.size(), file) == values.size();
-}
-
-bool readFloats(std::FILE *file, std::vector<float> &values) {
-  return std::fread(values.data(), sizeof(float), values.size(), file) == values.size();
 }
 
 // Product of sizes read from a file, false when it exceeds `limit` (or overflows).
 bool boundedProduct(std::initializer_list<std::uint64_t> factors, std::uint64_t limit,
-                    std::uint64_t &product) {
+                    std::uint64_t& product) {
   product = 1;
   for (const std::uint64_t factor : factors) {
     if (__builtin_mul_overflow(product, factor, &product) || product > limit) {
@@ -48,18 +45,6 @@ bool boundedProduct(std::initializer_list<std::uint64_t> factors, std::uint64_t 
     }
   }
   return true;
-}
-
-// Number of bytes in a file, -1 when it cannot be measured.
-long fileLength(std::FILE *file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) {
-    return -1;
-  }
-  const long length = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) {
-    return -1;
-  }
-  return length;
 }
 
 } // namespace
@@ -118,14 +103,14 @@ void PressureField::windowFullField(std::int32_t nbFieldPlanesValue, std::int32_
   const std::size_t block = volumeCount(nbX, nbY, nbFieldPlanes);
   for (std::size_t k = 0; k < weight.size() && block > 0 && (k + 1) * block <= fullField.size();
        ++k) {
-    float *samples = fullField.data() + k * block;
+    float* samples = fullField.data() + k * block;
     for (std::size_t s = 0; s < block; ++s) {
       samples[s] *= weight[k];
     }
   }
 }
 
-ErrorCode PressureField::resampleToSpace(const Probe &probe, const Space &space) {
+ErrorCode PressureField::resampleToSpace(const Probe& probe, const Space& space) {
   const bool keepX = probe.phasedArrayScan || probe.transmitFocusZ < 0;
   const std::size_t volume = volumeCount(nbX, nbY, nbPlanes);
   const bool consistent =
@@ -140,13 +125,13 @@ ErrorCode PressureField::resampleToSpace(const Probe &probe, const Space &space)
   const std::size_t rowX = countOf(nbX);
   const std::size_t rowY = countOf(nbY);
   const std::size_t targetPlanes = countOf(space.nbZ);
-  const float *targetX = keepX ? xAxis.data() : space.xAxis.data();
+  const float* targetX = keepX ? xAxis.data() : space.xAxis.data();
   std::vector<float> slice(rowX * countOf(nbPlanes));
   std::vector<float> resampled(rowX * targetPlanes);
   std::vector<float> newLinear(rowX * rowY * targetPlanes);
   std::vector<float> newNonlinear(newLinear.size());
 
-  const auto resampleRow = [&](const std::vector<float> &peaks, std::vector<float> &target,
+  const auto resampleRow = [&](const std::vector<float>& peaks, std::vector<float>& target,
                                std::size_t iy) {
     for (std::size_t l = 0; l < countOf(nbPlanes); ++l) {
       std::copy_n(peaks.data() + rowX * (iy + rowY * l), rowX, slice.data() + rowX * l);
@@ -177,7 +162,7 @@ ErrorCode PressureField::resampleToSpace(const Probe &probe, const Space &space)
   return kSuccess;
 }
 
-ErrorCode PressureField::writeFieldFile(const std::string &path, bool includeReduced,
+ErrorCode PressureField::writeFieldFile(const std::string& path, bool includeReduced,
                                         bool includeFull) const {
   if (log != nullptr) {
     log->sayf(2, "Write the pressure field in the file %s\n", path.c_str());
@@ -199,7 +184,7 @@ ErrorCode PressureField::writeFieldFile(const std::string &path, bool includeRed
     return kFieldFileWriteError;
   }
 
-  std::FILE *file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return kFieldFileWriteError;
   }
@@ -227,12 +212,12 @@ ErrorCode PressureField::writeFieldFile(const std::string &path, bool includeRed
   return kSuccess;
 }
 
-ErrorCode PressureField::readFieldFile(const std::string &path) {
+ErrorCode PressureField::readFieldFile(const std::string& path) {
   if (log != nullptr) {
     log->sayf(2, "Opening of the pressure field file located at %s\n", path.c_str());
   }
-  std::FILE *file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
+  BinaryFileReader reader(path);
+  if (!reader.isOpen()) {
     return kFieldFileReadError;
   }
   // The old field is dropped first so that two fields are never held at once.
@@ -241,17 +226,20 @@ ErrorCode PressureField::readFieldFile(const std::string &path) {
   PressureField loaded;
   bool valid = false;
   bool outOfMemory = false;
-  std::int32_t header[kHeaderWords] = {};
-  const long length = fileLength(file);
-  if (length >= 0 && std::fread(header, sizeof(std::int32_t), kHeaderWords, file) == kHeaderWords) {
-    const auto [fileX, fileY, filePlanes, fileT, peakCount, fullFlag, reducedFlag] =
-        std::to_array(header);
+  std::array<std::int32_t, kHeaderWords> header = {};
+  bool headerRead = true;
+  for (std::int32_t& word : header) {
+    headerRead = headerRead && reader.readInt32(word);
+  }
+  if (headerRead) {
+    const auto [fileX, fileY, filePlanes, fileT, peakCount, fullFlag, reducedFlag] = header;
     const bool wordsKnown = fileX > 0 && fileY > 0 && filePlanes > 0 && fileT > 0 &&
                             (peakCount == 2 || peakCount == 3) &&
                             (fullFlag == 0 || fullFlag == 1) &&
                             (reducedFlag == 0 || reducedFlag == 1);
-    // Every size is checked against the file length before anything is allocated.
-    const std::uint64_t limit = static_cast<std::uint64_t>(length) / sizeof(float);
+    // Every size is checked against what the file still holds before anything
+    // is allocated.
+    const std::uint64_t limit = reader.remainingBytes() / sizeof(float);
     std::uint64_t volume = 0;
     std::uint64_t full = 0;
     std::uint64_t reduced = 0;
@@ -263,33 +251,28 @@ ErrorCode PressureField::readFieldFile(const std::string &path) {
         (reducedFlag == 0 ||
          boundedProduct({std::uint64_t(fileX), std::uint64_t(filePlanes), std::uint64_t(fileT)},
                         limit, reduced));
-    const std::uint64_t needed = kHeaderWords + std::uint64_t(fileX) + std::uint64_t(fileY) +
+    const std::uint64_t needed = std::uint64_t(fileX) + std::uint64_t(fileY) +
                                  std::uint64_t(filePlanes) + std::uint64_t(peakCount) * volume +
                                  full + reduced;
-    if (sized && needed <= limit) {
+    if (sized && reader.holdsFloats(needed)) {
       try {
         loaded.allocate(fileX, fileY, filePlanes);
         loaded.nbT = fileT;
         loaded.hasPeakExtra = peakCount == 3;
-        valid = readFloats(file, loaded.xAxis) && readFloats(file, loaded.yAxis) &&
-                readFloats(file, loaded.planeZ) && readFloats(file, loaded.peakLinear) &&
-                readFloats(file, loaded.peakNonlinear) &&
-                (!loaded.hasPeakExtra || readFloats(file, loaded.peakExtra));
+        valid = reader.readFloats(countOf(fileX), loaded.xAxis) &&
+                reader.readFloats(countOf(fileY), loaded.yAxis) &&
+                reader.readFloats(countOf(filePlanes), loaded.planeZ) &&
+                reader.readFloats(volume, loaded.peakLinear) &&
+                reader.readFloats(volume, loaded.peakNonlinear) &&
+                (!loaded.hasPeakExtra || reader.readFloats(volume, loaded.peakExtra)) &&
+                (fullFlag == 0 || reader.readFloats(full, loaded.fullField)) &&
+                (reducedFlag == 0 || reader.readFloats(reduced, loaded.reducedField));
         loaded.fieldZ = loaded.planeZ;
-        if (valid && fullFlag == 1) {
-          loaded.fullField.resize(full);
-          valid = readFloats(file, loaded.fullField);
-        }
-        if (valid && reducedFlag == 1) {
-          loaded.reducedField.resize(reduced);
-          valid = readFloats(file, loaded.reducedField);
-        }
-      } catch (const std::bad_alloc &) {
+      } catch (const std::bad_alloc&) {
         outOfMemory = true;
       }
     }
   }
-  std::fclose(file);
 
   if (!valid) {
     release();
