@@ -51,10 +51,12 @@ struct GasmArrays {
   std::vector<float> marchZ;          // march plane depths
   std::vector<float> beta;            // nonlinear parameter on (x, march z)
 
-  bool allocate(const FieldGridSize& grid) {
+  // Zeroed arrays for the grid and the march plane depths down to zMax.
+  bool allocate(const FieldGridSize& grid, float zMax) {
     const std::size_t spectral = grid.nbSpectral();
     coefficient.assign(static_cast<std::size_t>(grid.nbF), 0.0f);
-    marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
+    marchZ.resize(static_cast<std::size_t>(grid.nbZ));
+    fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
     return field.allocate(grid.nbSamples()) && waveNumbers.allocate(spectral) &&
            propagator.allocate(spectral) && linear.allocate(spectral) &&
            nonlinear.allocate(spectral) && previousSource.allocate(spectral);
@@ -191,16 +193,11 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
 ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum) {
-  log.say(2, "\n\n\nBEGIN GASM ON THE CPU\n\n");
-  const FieldGridSize grid = fieldGridSize(space);
-  field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
-  log.say(2, "Allocate variables\n");
+  const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN GASM ON THE CPU\n\n");
   GasmArrays arrays;
-  if (!arrays.allocate(grid)) {
+  if (!arrays.allocate(grid, space.zMax)) {
     return reportPropagationMemory();
   }
-  fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
-  fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
   double* plane = arrays.field.get();
 
   log.say(2, "Definition of the transmission\n");
@@ -271,9 +268,6 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);
   log.say(2, "\nEND OF GASM\n\n");
-  if (!options.reconstructionDas) {
-    field.fullField = {};
-  }
   return result;
 }
 

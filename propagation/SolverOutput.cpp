@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <new>
 
+#include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
@@ -10,6 +11,16 @@
 #include "propagation/PressureField.h"
 
 namespace echo {
+
+FieldGridSize prepareField(PressureField& field, const Space& space, const MessageLog& log,
+                           const char* banner) {
+  log.say(2, banner);
+  const FieldGridSize grid = fieldGridSize(space);
+  field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
+  log.say(2, "Allocate variables\n");
+  fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
+  return grid;
+}
 
 ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid) {
   std::size_t count = 0;
@@ -58,6 +69,9 @@ ErrorCode finishField(PressureField& field, const Probe& probe, const Space& spa
     if (result == kSuccess && options.saveAllField) {
       result = field.writeFieldFile(field.filePath, false, false);
     }
+  }
+  if (!options.reconstructionDas) {
+    field.fullField = {};
   }
   return result != kSuccess ? result : provisional;
 }

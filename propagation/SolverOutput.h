@@ -12,6 +12,13 @@ struct Probe;
 struct Space;
 struct SimulationOptions;
 struct PressureField;
+class MessageLog;
+
+// Start of a solver run: prints `banner`, sizes `field` for the Nz2 saved
+// planes of the Space grid and fills their depths, prints "Allocate
+// variables\n" (level 2) and returns the grid.
+FieldGridSize prepareField(PressureField& field, const Space& space, const MessageLog& log,
+                           const char* banner);
 
 // Zeroed storage of the time-resolved field (Nz2 * Nt * Ny * Nx floats) for the
 // delay-and-sum reconstruction. When memory is short: the console message
@@ -30,7 +37,9 @@ ErrorCode reportPropagationMemory();
 
 // Last steps of a propagation: taper of the stored time-resolved field; the
 // one-way field file, or the resampling of the peaks onto the Space grid
-// (spatial-impulse-response mode) with the field file when saveAllField is set.
+// (spatial-impulse-response mode) with the field file when saveAllField is set;
+// the time-resolved field is then dropped unless the delay-and-sum
+// reconstruction needs it.
 // Returns the result of the field file or resampling, or `provisional` when
 // that step succeeded (an earlier failure is not hidden by a later success).
 ErrorCode finishField(PressureField& field, const Probe& probe, const Space& space,

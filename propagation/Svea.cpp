@@ -50,9 +50,11 @@ struct SveaArrays {
   std::vector<float> marchZ;         // march plane depths
   std::vector<float> beta;           // nonlinear parameter on (x, march z)
 
-  bool allocate(const FieldGridSize& grid) {
+  // Zeroed arrays for the grid and the march plane depths down to zMax.
+  bool allocate(const FieldGridSize& grid, float zMax) {
     const std::size_t spectral = grid.nbSpectral();
-    marchZ.assign(static_cast<std::size_t>(grid.nbZ), 0.0f);
+    marchZ.resize(static_cast<std::size_t>(grid.nbZ));
+    fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
     return field.allocate(grid.nbSamples()) && squared.allocate(grid.nbSamples()) &&
            spectrum.allocate(spectral) && source.allocate(spectral) &&
            waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
@@ -184,16 +186,11 @@ void copyPeakPlane(PressureField& field, const FieldGridSize& grid, std::int32_t
 ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line) {
-  log.say(2, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
-  const FieldGridSize grid = fieldGridSize(space);
-  field.allocate(grid.nbX, grid.nbY, grid.nbZ2);
-  log.say(2, "Allocate variables\n");
+  const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
   SveaArrays arrays;
-  if (!arrays.allocate(grid)) {
+  if (!arrays.allocate(grid, space.zMax)) {
     return reportPropagationMemory();
   }
-  fillPlanePositions(arrays.marchZ.data(), grid.nbZ, space.zMax);
-  fillPlanePositions(field.planeZ.data(), grid.nbZ2, space.zMax);
   double* plane = arrays.field.get();
 
   // Measured plans overwrite their arrays, so all plans are made before any
@@ -276,9 +273,6 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);
   log.say(2, "\nEND OF SVEA\n\n");
-  if (!options.reconstructionDas) {
-    field.fullField = {};
-  }
   return result;
 }
 

@@ -38,43 +38,53 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-TEST(ComputeField, GasmProgressMessagesAndWorkspace) {
+struct SolverMessages {
+  bool svea;
+  const char* start; // everything up to the first plane's timing
+  std::size_t
+      nbSteps; // "Compute for z = " lines: every plane (GASM), every plane after z = 0 (SVEA)
+  const char* end;
+  bool usesWorkspace; // only the GASM reserves the spectral workspace
+};
+
+class ProgressMessages : public ::testing::TestWithParam<SolverMessages> {};
+
+TEST_P(ProgressMessages, ArePrintedAtLevelTwoInOrder) {
+  const SolverMessages expected = GetParam();
   PropagationCase c;
   makeSmallCase(c);
   c.log.setLevel(2);
   ::testing::internal::CaptureStdout();
-  ASSERT_EQ(c.run(false), kSuccess);
+  ASSERT_EQ(c.run(expected.svea), kSuccess);
   const std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(startsWith(output, "\n\n\nBEGIN GASM ON THE CPU\n\nAllocate variables\n"
-                                 "Definition of the transmission\n"
-                                 "end Definition of the transmission\n"
-                                 "end Definition of the transmission\n"
-                                 "Compute P0 plan\n"
-                                 "\nCompute field with GASM \n(Nx, Ny, Nz/Nz2, Nt) -> "
-                                 "(2, 2, 3/3, 64)\nCompute for z = 0.0 mm ["))
-      << output;
-  EXPECT_EQ(occurrences(output, "Compute for z = "), 3u);
-  EXPECT_EQ(occurrences(output, " ms]\n"), 3u);
-  EXPECT_TRUE(endsWith(output, "\nEND OF GASM\n\n")) << output;
-  EXPECT_TRUE(c.workspace.isReserved());
+  EXPECT_TRUE(startsWith(output, expected.start)) << output;
+  EXPECT_EQ(occurrences(output, "Compute for z = "), expected.nbSteps);
+  EXPECT_EQ(occurrences(output, " ms]\n"), expected.nbSteps);
+  EXPECT_TRUE(endsWith(output, expected.end)) << output;
+  EXPECT_EQ(c.workspace.isReserved(), expected.usesWorkspace);
   EXPECT_EQ(c.probe.pitchY, c.probe.pitch);
 }
 
-TEST(ComputeField, SveaProgressMessagesWithoutWorkspace) {
-  PropagationCase c;
-  makeSmallCase(c);
-  c.log.setLevel(2);
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(c.run(true), kSuccess);
-  const std::string output = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(startsWith(output, "\n\n\nBEGIN SVEA ON THE CPU\n\nAllocate variables\n"
-                                 "\nCompute field with SVEA \n(Nx, Ny, Nz/Nz2, Nt) -> "
-                                 "(2, 2, 3/3, 64)\nCompute for z = 0.5 mm ["))
-      << output;
-  EXPECT_EQ(occurrences(output, "Compute for z = "), 2u);
-  EXPECT_TRUE(endsWith(output, "\nEND OF SVEA\n\n")) << output;
-  EXPECT_FALSE(c.workspace.isReserved());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Solvers, ProgressMessages,
+    ::testing::Values(
+        SolverMessages{false,
+                       "\n\n\nBEGIN GASM ON THE CPU\n\nAllocate variables\n"
+                       "Definition of the transmission\n"
+                       "end Definition of the transmission\n"
+                       "end Definition of the transmission\n"
+                       "Compute P0 plan\n"
+                       "\nCompute field with GASM \n(Nx, Ny, Nz/Nz2, Nt) -> (2, 2, 3/3, 64)\n"
+                       "Compute for z = 0.0 mm [",
+                       3, "\nEND OF GASM\n\n", true},
+        SolverMessages{true,
+                       "\n\n\nBEGIN SVEA ON THE CPU\n\nAllocate variables\n"
+                       "\nCompute field with SVEA \n(Nx, Ny, Nz/Nz2, Nt) -> (2, 2, 3/3, 64)\n"
+                       "Compute for z = 0.5 mm [",
+                       2, "\nEND OF SVEA\n\n", false}),
+    [](const ::testing::TestParamInfo<SolverMessages>& solver) {
+      return solver.param.svea ? "Svea" : "Gasm";
+    });
 
 TEST(ComputeField, SaveStepOutOfRangeIsReplacedByTheMarchStep) {
   PropagationCase c;
