@@ -64,8 +64,9 @@ struct GasmArrays {
 };
 
 // Wave numbers with power-law attenuation (no dispersion: kz depends on c
-// alone) and the nonlinear coefficient beta-free part omega^2 / (N rho c^4),
-// scaled by the element's active width over the pitch.
+// alone), and the nonlinear coefficient omega^2 / (N rho c^4) that multiplies
+// the unnormalised spectrum of beta p1^2 (N = Nx Ny Nt), scaled by the
+// element's active width over the pitch.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
                  const FieldGridSize& grid, GasmArrays& arrays) {
   const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
@@ -149,10 +150,10 @@ void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
 // Trapezoidal accumulation of the nonlinear spectrum: on entry `work` holds
 // FFT(beta p1^2) of the plane, on exit the accumulated nonlinear spectrum
 // Q_k = Pr Q_(k-1) + (step / 4) i (N_k + Pr N_(k-1)) / (kz + i alpha), with
-// N = K FFT(beta p1^2). The factor i is the one of the one-way (paraxial in z)
-// solution of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa):
-// the second harmonic of A sin(w tau) grows as sin(2 w tau). Points that do not
-// propagate (kz = 0) receive nothing.
+// N = K FFT(beta p1^2). The factor i comes from the forward-propagating form
+// of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa) with
+// kappa = kz + i alpha: the second harmonic of A sin(w tau) grows as
+// +sin(2 w tau). Points that do not propagate (kz = 0) receive nothing.
 void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGridSize& grid,
                          bool firstPlane, float step) {
   ComplexF* accumulated = arrays.nonlinear.get();

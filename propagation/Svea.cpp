@@ -55,6 +55,7 @@ struct SveaArrays {
     const std::size_t spectral = grid.nbSpectral();
     marchZ.resize(static_cast<std::size_t>(grid.nbZ));
     fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
+    attenuation.assign(static_cast<std::size_t>(grid.nbF), 0.0);
     return field.allocate(grid.nbSamples()) && squared.allocate(grid.nbSamples()) &&
            spectrum.allocate(spectral) && source.allocate(spectral) &&
            waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
@@ -76,7 +77,6 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   const double pi = static_cast<double>(3.1415927f);
   const float neperPerMhz =
       -probe.attenuationReference * static_cast<float>(std::log(10.0)) / 20.0f;
-  arrays.attenuation.resize(static_cast<std::size_t>(grid.nbF));
   for (std::size_t f = 0; f < arrays.attenuation.size(); ++f) {
     const double mhz = static_cast<double>(nu[f] / 1e6f);
     const float exponent =
