@@ -4,25 +4,14 @@
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "support/TypicalRecords.h"
 
 namespace echo {
 namespace {
 
 TEST(Displays, ProbeInDisplayUnits) {
-  Probe p;
-  p.centralFrequency = 3.5e6f;
-  p.samplingFrequency = 40e6f;
-  p.soundSpeed = 1540.0f;
-  p.density = 1000.0f;
-  p.initialPressure = 500000.0f;
-  p.pitch = 300e-6f;
-  p.kerf = 50e-6f;
-  p.height = 5e-3f;
-  p.nbLines = 128;
-  p.nbActiveElements = 64;
+  Probe p = testing::typicalLinearProbe();
   p.transmitFocusX = -1e-3f;
-  p.transmitFocusZ = 30e-3f;
-  p.elevationFocus = 25e-3f;
   p.attenuationReference = 0.5f;
   p.gammaCoefficient = 1.1f;
   p.apodizationTxName = "hamming";
@@ -52,12 +41,7 @@ TEST(Displays, ProbeInDisplayUnits) {
 }
 
 TEST(Displays, SpaceInMillimetres) {
-  Space s;
-  s.nbX = 128;
-  s.nbZ = 200;
-  s.zMin = 1e-3f;
-  s.zMax = 60e-3f;
-  s.xMax = 20e-3f;
+  const Space s = testing::typicalSpace();
   ::testing::internal::CaptureStdout();
   printSpace(s);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),

@@ -8,6 +8,7 @@
 #include "config/Probe.h"
 #include "config/SettingsValidation.h"
 #include "config/Space.h"
+#include "support/TypicalRecords.h"
 
 namespace echo {
 namespace {
@@ -17,24 +18,13 @@ struct Settings {
   Space space;
 };
 
+// The typical records, with the grid counts at the smallest usable values so
+// that one fewer is refused.
 Settings usableSettings() {
-  Settings s;
-  s.probe.pitch = 300e-6f;
-  s.probe.kerf = 50e-6f;
-  s.probe.height = 5e-3f;
-  s.probe.soundSpeed = 1540.0f;
-  s.probe.density = 1000.0f;
-  s.probe.nbActiveElements = 64;
-  s.probe.nbLines = 128;
-  s.probe.centralFrequency = 3.5e6f;
-  s.probe.samplingFrequency = 40e6f;
-  s.space.nbX = 128;
+  Settings s{testing::typicalLinearProbe(), testing::typicalSpace()};
   s.space.nbY = 1;
   s.space.nbZ = 2;
   s.space.nbT = 1;
-  s.space.dz = 0.1e-3f;
-  s.space.zMin = 1e-3f;
-  s.space.zMax = 60e-3f;
   return s;
 }
 

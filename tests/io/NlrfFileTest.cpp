@@ -12,6 +12,7 @@
 #include "config/Space.h"
 #include "io/NlrfFile.h"
 #include "support/TempDir.h"
+#include "support/TypicalRecords.h"
 
 namespace echo {
 namespace {
@@ -38,27 +39,13 @@ struct Acquisition {
   Space space;
 };
 
-// K channels of S samples per line.
+// The typical acquisition with K channels of S samples per line.
 Acquisition acquisition(std::int32_t nbChannels, std::int32_t nbSamples) {
-  Acquisition a;
-  a.probe.centralFrequency = 3.5e6f;
-  a.probe.samplingFrequency = 40e6f;
-  a.probe.soundSpeed = 1540.0f;
-  a.probe.initialPressure = 5e5f;
-  a.probe.density = 1000.0f;
-  a.probe.pitch = 3e-4f;
-  a.probe.kerf = 5e-5f;
-  a.probe.height = 5e-3f;
-  a.probe.nbLines = 128;
+  Acquisition a{testing::typicalLinearProbe(), testing::typicalSpace()};
   a.probe.nbRfChannels = nbChannels;
-  a.probe.nbActiveElements = 64;
-  a.probe.transmitFocusZ = 0.03f;
-  a.probe.elevationFocus = 0.025f;
   a.probe.nbCycles = 2.0f;
   a.probe.transmittedPhase = 90.0f;
   a.space.nbSamples = nbSamples;
-  a.space.zMin = 0.001f;
-  a.space.zMax = 0.06f;
   return a;
 }
 

@@ -16,6 +16,7 @@
 #include "io/NlrfFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/TypicalRecords.h"
 
 namespace echo {
 namespace {
@@ -37,21 +38,6 @@ std::string fileBytes(const std::string& name) {
 class RfstitchTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    probe_.pitch = 3e-4f;
-    probe_.kerf = 5e-5f;
-    probe_.height = 5e-3f;
-    probe_.soundSpeed = 1540.0f;
-    probe_.density = 1000.0f;
-    probe_.nbActiveElements = 4;
-    probe_.centralFrequency = 2.5e6f;
-    probe_.samplingFrequency = 40e6f;
-    space_.nbX = 8;
-    space_.nbY = 1;
-    space_.nbZ = 8;
-    space_.nbT = 8;
-    space_.dz = 1e-4f;
-    space_.zMin = 1e-3f;
-    space_.zMax = 2e-2f;
     options_.imageName = "img";
     options_.fieldFilesPath = dir_.path().string();
   }
@@ -113,8 +99,8 @@ protected:
   bool exists(const std::string& name) const { return std::filesystem::exists(dir_.file(name)); }
 
   testing::TempDir dir_;
-  Probe probe_;
-  Space space_;
+  Probe probe_ = testing::typicalLinearProbe();
+  Space space_ = testing::typicalSpace();
   SimulationOptions options_;
 };
 
