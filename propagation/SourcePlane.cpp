@@ -15,13 +15,12 @@ namespace {
 // from overflowing the integer arithmetic.
 constexpr double kDelayLimit = 1e12;
 
-// A delay rounded to the nearest sample, halves up, v taken in 64-bit. The
-// focusing delays are negative (outer elements fire first), so the rounding is
-// floor(v + 0.5): truncating v + 0.5 toward zero would round every negative
-// delay up by one more sample.
+// A delay in whole samples: v + 0.5 (v taken in 64-bit) truncated toward
+// zero, the rounding the stored source planes and sourceStartIndex are built
+// with.
 std::int64_t halfUp(float v) {
   return static_cast<std::int64_t>(
-      std::clamp(std::floor(static_cast<double>(v) + 0.5), -kDelayLimit, kDelayLimit));
+      std::clamp(std::trunc(static_cast<double>(v) + 0.5), -kDelayLimit, kDelayLimit));
 }
 
 float sqrt32(float v) { return static_cast<float>(std::sqrt(static_cast<double>(v))); }

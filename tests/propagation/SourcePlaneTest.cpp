@@ -94,17 +94,19 @@ INSTANTIATE_TEST_SUITE_P(Apertures, SourceColumns,
                          testing::Values(ColumnCase{4, 2}, ColumnCase{3, 2}));
 
 // Three elements 2 mm apart focused 10 mm deep at 100 MHz: the outer elements
-// fire (sqrt(2^2 + 10^2) - 10) mm / c = 13.2 samples, rounded to 13, before the
-// centre one; the start index centres the emission, (Nt + dmin - dmax - Ls) / 2
-// = (64 - 13 - 0 - 1) / 2 = 25. A diverging transmit (focus behind the probe)
-// delays the outer elements instead, from the same start index.
+// fire (sqrt(2^2 + 10^2) - 10) mm / c = 13.2 samples before the centre one.
+// Delays are whole samples, v + 0.5 truncated toward zero: -13.2 gives -12 and
+// the diverging transmit's +13.2 gives +13. The start index centres the
+// emission, (Nt + dmin - dmax - Ls) / 2 = (64 - 12 - 0 - 1) / 2 = 25. A
+// diverging transmit (focus behind the probe) delays the outer elements
+// instead, from the same start index.
 TEST(SourceDelays, FocusingDelaysAroundTheCommonStart) {
   for (const float focusZ : {0.01f, -0.01f}) {
     Probe probe = arrayProbe(3, 2e-3f);
     probe.transmitFocusZ = focusZ;
     const Plane plane(probe, 8, 1, 64);
     EXPECT_EQ(probe.sourceStartIndex, 25);
-    const std::int32_t outer = focusZ > 0 ? 25 - 13 : 25 + 13;
+    const std::int32_t outer = focusZ > 0 ? 25 - 12 : 25 + 13;
     EXPECT_EQ(plane.firstSample(3, 0), 25) << focusZ;
     EXPECT_EQ(plane.firstSample(2, 0), outer) << focusZ;
     EXPECT_EQ(plane.firstSample(4, 0), outer) << focusZ;
