@@ -218,6 +218,8 @@ ErrorCode PressureField::readFieldFile(const std::string& path) {
   }
   BinaryFileReader reader(path);
   if (!reader.isOpen()) {
+    // Said whatever the log level: a line without its stored field is not computed.
+    std::printf("Error opening the pressure field file %s\n", path.c_str());
     return kFieldFileReadError;
   }
   // The old field is dropped first so that two fields are never held at once.
