@@ -94,7 +94,7 @@ struct RealisticLine {
     std::uniform_real_distribution<float> depth(space.zMin, space.zMax);
     std::normal_distribution<float> amplitude(0.0f, 1.0f);
     std::vector<float> xs(kScatterers);
-    for (float &x : xs) {
+    for (float& x : xs) {
       x = lateral(generator);
     }
     std::sort(xs.begin(), xs.end());
@@ -118,7 +118,7 @@ struct RealisticLine {
 };
 
 // Integration step followed by the convolution step.
-void BM_IntegrateAndConvolve(benchmark::State &state) {
+void BM_IntegrateAndConvolve(benchmark::State& state) {
   RealisticLine line;
   for (auto _ : state) {
     benchmark::DoNotOptimize(integrateScatterers(line.input(), 0, line.channels.data()));
@@ -133,13 +133,13 @@ void BM_IntegrateAndConvolve(benchmark::State &state) {
 BENCHMARK(BM_IntegrateAndConvolve)->Unit(benchmark::kMillisecond);
 
 // Convolution step alone: 64 elements x 2 pulses of 60 samples over 3,100 samples.
-void BM_ConvolutionStep(benchmark::State &state) {
+void BM_ConvolutionStep(benchmark::State& state) {
   RealisticLine line;
   std::vector<float> impulseResponses(
       static_cast<std::size_t>(2 * kElements * line.space.nbSamples));
   std::mt19937 generator(5);
   std::uniform_real_distribution<float> value(-1.0f, 1.0f);
-  for (float &v : impulseResponses) {
+  for (float& v : impulseResponses) {
     v = value(generator);
   }
   for (auto _ : state) {
@@ -150,7 +150,7 @@ void BM_ConvolutionStep(benchmark::State &state) {
 BENCHMARK(BM_ConvolutionStep)->Unit(benchmark::kMillisecond);
 
 // The whole line: selection, integration, convolution and dynamic focusing.
-void BM_SynthesizeRfLine(benchmark::State &state) {
+void BM_SynthesizeRfLine(benchmark::State& state) {
   RealisticLine line;
   for (auto _ : state) {
     benchmark::DoNotOptimize(synthesizeRfLine(line.input(), line.channels.data(),

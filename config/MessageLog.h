@@ -23,7 +23,7 @@ public:
   template <class... Args>
   void sayf(std::int32_t messageLevel, const char* format, Args... args) const {
     static_assert(((std::is_arithmetic_v<Args> || std::is_same_v<Args, const char*> ||
-                    std::is_same_v<Args, char*>) && ...),
+                    std::is_same_v<Args, char*>)&&...),
                   "log arguments are numbers or C strings");
     if (level_ < messageLevel) {
       return;

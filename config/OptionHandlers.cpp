@@ -26,7 +26,7 @@ namespace {
 // the first non-zero result. An occurrence without a following value is
 // refused with 406.
 template <class Apply>
-ErrorCode forEachOption(int argc, const char *const *argv, const char *option, Apply apply) {
+ErrorCode forEachOption(int argc, const char* const* argv, const char* option, Apply apply) {
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], option) != 0) {
       continue;
@@ -44,9 +44,9 @@ ErrorCode forEachOption(int argc, const char *const *argv, const char *option, A
 }
 
 // Base-10 integer that fills the whole text and fits 32 bits.
-bool parseInteger(const char *text, std::int32_t &value) {
+bool parseInteger(const char* text, std::int32_t& value) {
   errno = 0;
-  char *end = nullptr;
+  char* end = nullptr;
   const long parsed = std::strtol(text, &end, 10);
   if (end == text || *end != '\0' || errno == ERANGE ||
       parsed < std::numeric_limits<std::int32_t>::min() ||
@@ -59,8 +59,8 @@ bool parseInteger(const char *text, std::int32_t &value) {
 
 } // namespace
 
-ErrorCode handleDebugOption(int argc, const char *const *argv, MessageLog &log) {
-  return forEachOption(argc, argv, "--debug", [&](const char *value) {
+ErrorCode handleDebugOption(int argc, const char* const* argv, MessageLog& log) {
+  return forEachOption(argc, argv, "--debug", [&](const char* value) {
     std::int32_t level = 0;
     if (!parseInteger(value, level)) {
       std::printf("Invalid value %s for option --debug\n", value);
@@ -71,11 +71,11 @@ ErrorCode handleDebugOption(int argc, const char *const *argv, MessageLog &log) 
   });
 }
 
-ErrorCode handlePathOption(int argc, const char *const *argv, Probe &probe, Space &space,
-                           SimulationOptions &options) {
+ErrorCode handlePathOption(int argc, const char* const* argv, Probe& probe, Space& space,
+                           SimulationOptions& options) {
   assignText(options.fieldFilesPath, "./");
   ErrorCode result = kMissingSettingsOption;
-  const ErrorCode scan = forEachOption(argc, argv, "--path", [&](const char *value) {
+  const ErrorCode scan = forEachOption(argc, argv, "--path", [&](const char* value) {
     result = readSettingsFile(value, probe, space, options);
     if (result == kSettingsFileError) {
       std::printf("Error opening the settings files\n");
@@ -94,8 +94,8 @@ ErrorCode handlePathOption(int argc, const char *const *argv, Probe &probe, Spac
   return result;
 }
 
-ErrorCode handleSignalOption(int argc, const char *const *argv, Probe &probe) {
-  return forEachOption(argc, argv, "--signal_TX", [&](const char *value) {
+ErrorCode handleSignalOption(int argc, const char* const* argv, Probe& probe) {
+  return forEachOption(argc, argv, "--signal_TX", [&](const char* value) {
     const std::string windowName = probe.transmitWindowName;
     const ErrorCode result = loadTransmitSignalFile(probe, value, windowName);
     if (result == kOpenFileError) {
@@ -105,17 +105,17 @@ ErrorCode handleSignalOption(int argc, const char *const *argv, Probe &probe) {
   });
 }
 
-ErrorCode handleImageNameOption(int argc, const char *const *argv, SimulationOptions &options) {
-  return forEachOption(argc, argv, "--image_name", [&](const char *value) {
+ErrorCode handleImageNameOption(int argc, const char* const* argv, SimulationOptions& options) {
+  return forEachOption(argc, argv, "--image_name", [&](const char* value) {
     assignText(options.imageName, value);
     return kSuccess;
   });
 }
 
-void buildFileNames(const Probe &probe, SimulationOptions &options,
-                    NonlinearParameter &nonlinearParameter, PressureField &pressureField,
+void buildFileNames(const Probe& probe, SimulationOptions& options,
+                    NonlinearParameter& nonlinearParameter, PressureField& pressureField,
                     std::int32_t line) {
-  const std::string &directory = options.fieldFilesPath;
+  const std::string& directory = options.fieldFilesPath;
   if (options.doOneWayField) {
     assignText(pressureField.filePath, directory + "/" + options.fieldFileName + ".bin");
     assignText(nonlinearParameter.betaPlaneFile, directory + "/beta.bin");

@@ -15,7 +15,7 @@ namespace {
 // Largest reflector count per side of a "Grid" whose n x n count fits an int32.
 constexpr double kMaxGridSide = 46340;
 
-ErrorCode refuseCount(const Scatterers &set) {
+ErrorCode refuseCount(const Scatterers& set) {
   std::printf("The density %.1f gives a number of reflectors that a phantom of type %s cannot "
               "hold\n",
               static_cast<double>(set.density), set.type.c_str());
@@ -24,7 +24,7 @@ ErrorCode refuseCount(const Scatterers &set) {
 
 // Number of resolution cells in the imaged box times the density, multiplied
 // left to right in float and truncated; false when it is not a valid count.
-bool densityDrivenCount(const Scatterers &set, std::int32_t &n) {
+bool densityDrivenCount(const Scatterers& set, std::int32_t& n) {
   const float product =
       set.density * 4.0f * set.xHalfWidth * set.yHalfWidth * set.zExtent / set.resolutionCellVolume;
   if (!(product > -1.0f && product < 2147483648.0f)) {
@@ -36,7 +36,7 @@ bool densityDrivenCount(const Scatterers &set, std::int32_t &n) {
 
 // Count of the line layouts: the density rounded half up (in double); their
 // spacing divides by n - 1, so at least two reflectors are needed.
-bool lineCount(const Scatterers &set, double largest, std::int32_t &n) {
+bool lineCount(const Scatterers& set, double largest, std::int32_t& n) {
   const double rounded = std::trunc(static_cast<double>(set.density) + 0.5);
   if (!(rounded >= 2 && rounded <= largest)) {
     return false;
@@ -45,20 +45,20 @@ bool lineCount(const Scatterers &set, double largest, std::int32_t &n) {
   return true;
 }
 
-void allocateSet(Scatterers &set, std::int32_t n) {
+void allocateSet(Scatterers& set, std::int32_t n) {
   set.count = n;
   set.allocate();
 }
 
-void sortSet(Scatterers &set) {
+void sortSet(Scatterers& set) {
   sortByX(set.x.data(), set.y.data(), set.z.data(), set.amplitude.data(), 0, set.count - 1);
 }
 
-float drawX(const Scatterers &set) { return (uniformDraw() - 0.5f) * 2 * set.xHalfWidth; }
-float drawY(const Scatterers &set) { return (uniformDraw() - 0.5f) * 2 * set.yHalfWidth; }
+float drawX(const Scatterers& set) { return (uniformDraw() - 0.5f) * 2 * set.xHalfWidth; }
+float drawY(const Scatterers& set) { return (uniformDraw() - 0.5f) * 2 * set.yHalfWidth; }
 
 // Fully developed speckle: uniform positions in the box, normal amplitudes.
-void fillSpeckle(Scatterers &set) {
+void fillSpeckle(Scatterers& set) {
   for (std::size_t i = 0; i < set.x.size(); ++i) {
     set.x[i] = drawX(set);
     set.y[i] = drawY(set);
@@ -89,21 +89,21 @@ constexpr Disc kInclusions[] = {{-0.005f, 0.080f, 0.0025f},
 constexpr float kTargetDepths[] = {0.090f, 0.080f, 0.070f, 0.060f, 0.050f};
 constexpr std::int32_t kTargetCount = 5;
 
-bool isInside(const Disc &disc, float x, float z) {
+bool isInside(const Disc& disc, float x, float z) {
   const float dx = x - disc.x;
   const float dz = z - disc.z;
   return static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dz * dz))) < disc.radius;
 }
 
-void buildCystPhantom(Scatterers &set) {
+void buildCystPhantom(Scatterers& set) {
   fillSpeckle(set);
   for (std::size_t i = 0; i < set.x.size(); ++i) {
-    for (const Disc &cyst : kCysts) {
+    for (const Disc& cyst : kCysts) {
       if (isInside(cyst, set.x[i], set.z[i])) {
         set.amplitude[i] = 0;
       }
     }
-    for (const Disc &inclusion : kInclusions) {
+    for (const Disc& inclusion : kInclusions) {
       if (isInside(inclusion, set.x[i], set.z[i])) {
         set.amplitude[i] *= 10;
       }
@@ -130,21 +130,21 @@ std::size_t pixelIndex(float scaled, int last) {
 }
 
 // Speckle whose amplitude follows the grey levels of the fetus picture.
-void buildFetusPhantom(Scatterers &set) {
+void buildFetusPhantom(Scatterers& set) {
   // The brightest structures scale with the number of reflectors, so that bone
   // keeps standing out of dense speckle. The table itself stays constant.
   std::vector<float> image;
   image.reserve(static_cast<std::size_t>(kFetusImageRows) * kFetusImageColumns);
-  for (const auto &row : kFetusImage) {
+  for (const auto& row : kFetusImage) {
     image.insert(image.end(), std::begin(row), std::end(row));
   }
   const float boneLevel = static_cast<float>(set.count) * 0.00918695424f;
-  for (float &level : image) {
+  for (float& level : image) {
     if (level > 250) {
       level = boneLevel;
     }
   }
-  for (float &lateral : set.x) {
+  for (float& lateral : set.x) {
     lateral = drawX(set);
   }
   for (std::size_t i = 0; i < set.x.size(); ++i) {
@@ -161,7 +161,7 @@ void buildFetusPhantom(Scatterers &set) {
 }
 
 // Unit reflectors on the diagonal of the imaged rectangle, first depth on the left.
-void buildDiagonal(Scatterers &set) {
+void buildDiagonal(Scatterers& set) {
   const auto intervals = static_cast<float>(set.count - 1);
   for (std::int32_t i = 0; i < set.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -172,7 +172,7 @@ void buildDiagonal(Scatterers &set) {
 }
 
 // Unit reflectors on the probe axis from the first to the last depth.
-void buildVertical(Scatterers &set) {
+void buildVertical(Scatterers& set) {
   const auto intervals = static_cast<float>(set.count - 1);
   for (std::int32_t i = 0; i < set.count; ++i) {
     const auto k = static_cast<std::size_t>(i);
@@ -182,7 +182,7 @@ void buildVertical(Scatterers &set) {
 }
 
 // n x n unit reflectors, stored column after column (ascending x).
-void buildGrid(Scatterers &set, std::int32_t n) {
+void buildGrid(Scatterers& set, std::int32_t n) {
   const auto intervals = static_cast<float>(n - 1);
   for (std::int32_t i = 0; i < n; ++i) {
     const float lateral = set.xHalfWidth * (static_cast<float>(2 * i) / intervals) - set.xHalfWidth;
@@ -196,8 +196,8 @@ void buildGrid(Scatterers &set, std::int32_t n) {
   }
 }
 
-ErrorCode buildFromType(Scatterers &set) {
-  const std::string &type = set.type;
+ErrorCode buildFromType(Scatterers& set) {
+  const std::string& type = set.type;
   std::int32_t n = 0;
   if (type == "Random" || type == "Fetus" || type == "Cyst") {
     if (!densityDrivenCount(set, n) || (type == "Cyst" && n > 0 && n < kTargetCount)) {
@@ -261,7 +261,7 @@ ErrorCode Scatterers::generate() {
   release();
   try {
     return buildFromType(*this);
-  } catch (const std::bad_alloc &) {
+  } catch (const std::bad_alloc&) {
     std::printf("Not enough memory for a phantom of type %s with %d reflectors\n", type.c_str(),
                 count);
     count = 0;

@@ -17,9 +17,9 @@ double gaussianBell(std::int32_t i, std::int32_t n) {
 
 } // namespace
 
-void envelopeWindowByName(Probe &probe, std::int32_t nbSamples, const std::string &name) {
+void envelopeWindowByName(Probe& probe, std::int32_t nbSamples, const std::string& name) {
   const std::int32_t count = nbSamples > 0 ? nbSamples : 0;
-  std::vector<float> &envelope = probe.transmitEnvelope;
+  std::vector<float>& envelope = probe.transmitEnvelope;
   envelope.assign(static_cast<std::size_t>(count), 1.0f);
   if (name != "Hanning" && name != "Hamming" && name != "Gaussian") {
     std::fputs("Un-referenced apodization function\nSet rectangular apodization\n", stdout);
@@ -48,10 +48,10 @@ void envelopeWindowByName(Probe &probe, std::int32_t nbSamples, const std::strin
   }
 }
 
-void computePulseLength(Probe &probe) {
+void computePulseLength(Probe& probe) {
   // The last rising and the last falling crossing of one half bound the pulse;
   // an envelope that never falls below one half spans the whole signal.
-  const std::vector<float> &w = probe.transmitEnvelope;
+  const std::vector<float>& w = probe.transmitEnvelope;
   std::int32_t fallingEdge = probe.transmitSignalLength;
   std::int32_t risingEdge = 0;
   for (std::size_t i = 0; i + 1 < w.size(); ++i) {

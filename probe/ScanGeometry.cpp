@@ -20,13 +20,13 @@ constexpr float kPlaneWaveDepth = std::bit_cast<float>(0x42C80001u);
 float degreesToRadians(float degrees) { return degrees * kPiFloat / 180.0f; }
 
 // Steering angle of direction k of a phased-array sweep, in 32 bits.
-float directionAngle(const Probe &probe, std::int32_t k) {
+float directionAngle(const Probe& probe, std::int32_t k) {
   return probe.angleStart + static_cast<float>(k) * probe.angleStep;
 }
 
 } // namespace
 
-ErrorCode defineSectorialScan(Probe &probe, float radius) {
+ErrorCode defineSectorialScan(Probe& probe, float radius) {
   // Δθ is the angle under which one pitch is seen from the centre of curvature:
   // a radius below half a pitch cannot hold a chord of one pitch.
   const double r = radius;
@@ -59,7 +59,7 @@ ErrorCode defineSectorialScan(Probe &probe, float radius) {
   return kSuccess;
 }
 
-void definePhasedArrayScan(Probe &probe) {
+void definePhasedArrayScan(Probe& probe) {
   if (!probe.phasedArrayScan) {
     probe.angleStart = 0.0f;
     probe.angleEnd = 0.0f;
@@ -106,13 +106,13 @@ void definePhasedArrayScan(Probe &probe) {
   }
 }
 
-void forcePlaneWaveFocus(Probe &probe) {
+void forcePlaneWaveFocus(Probe& probe) {
   if (probe.planeWave) {
     probe.transmitFocusZ = kPlaneWaveDepth;
   }
 }
 
-float lineSteeringAngle(const Probe &probe, std::int32_t line) {
+float lineSteeringAngle(const Probe& probe, std::int32_t line) {
   if (probe.phasedArrayScan) {
     return directionAngle(probe, line);
   }

@@ -17,7 +17,8 @@ ErrorCode setupApodizationAndPulse(Probe& probe, bool keepPerElement);
 ErrorCode synthesizeTransmitPulse(Probe& probe, const std::string& windowName);
 // Signal file: int32 N, N fundamental then N harmonic float32; 404 unreadable,
 // truncated or with a negative N (signals unchanged).
-ErrorCode loadTransmitSignalFile(Probe& probe, const std::string& path, const std::string& windowName);
+ErrorCode loadTransmitSignalFile(Probe& probe, const std::string& path,
+                                 const std::string& windowName);
 // Fills transmitEnvelope with M samples of the named window ("Hanning",
 // "Hamming", "Gaussian", else rectangular with a message); one sample is 1.
 void envelopeWindowByName(Probe& probe, std::int32_t nbSamples, const std::string& name);

@@ -6,9 +6,9 @@
 
 namespace echo {
 
-void bilinearResample(const float *sourceX, std::int32_t n, const float *sourceZ, std::int32_t m,
-                      const float *source, const float *targetX, std::int32_t p,
-                      const float *targetZ, std::int32_t q, float *output) {
+void bilinearResample(const float* sourceX, std::int32_t n, const float* sourceZ, std::int32_t m,
+                      const float* source, const float* targetX, std::int32_t p,
+                      const float* targetZ, std::int32_t q, float* output) {
   const std::size_t rowLength = static_cast<std::size_t>(n);
   for (std::int32_t b = 0; b < q; ++b) {
     const float z = targetZ[b];
@@ -17,9 +17,9 @@ void bilinearResample(const float *sourceX, std::int32_t n, const float *sourceZ
     // Weights along z of rows j and j+1 (not used on the last row, which is held).
     const float z0 = sourceZ[j];
     const float z1 = lastRow ? z0 : sourceZ[j + 1];
-    const float *row0 = source + static_cast<std::size_t>(j) * rowLength;
-    const float *row1 = lastRow ? row0 : row0 + rowLength;
-    float *out = output + static_cast<std::size_t>(b) * static_cast<std::size_t>(p);
+    const float* row0 = source + static_cast<std::size_t>(j) * rowLength;
+    const float* row1 = lastRow ? row0 : row0 + rowLength;
+    float* out = output + static_cast<std::size_t>(b) * static_cast<std::size_t>(p);
     for (std::int32_t a = 0; a < p; ++a) {
       const float x = targetX[a];
       const std::int32_t i = lowerIndex(sourceX, n, x);

@@ -10,8 +10,8 @@ namespace echo {
 // extrapolated linearly from the first cell, targets beyond the last sample
 // take the last column/row (held, not extrapolated). Both source axes are
 // ascending; n and m are at least 1.
-void bilinearResample(const float *sourceX, std::int32_t n, const float *sourceZ, std::int32_t m,
-                      const float *source, const float *targetX, std::int32_t p,
-                      const float *targetZ, std::int32_t q, float *output);
+void bilinearResample(const float* sourceX, std::int32_t n, const float* sourceZ, std::int32_t m,
+                      const float* source, const float* targetX, std::int32_t p,
+                      const float* targetZ, std::int32_t q, float* output);
 
 } // namespace echo

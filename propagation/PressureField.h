@@ -16,21 +16,21 @@ struct Space;
 // the nonlinear part, optionally the time-resolved field, and their axes. An
 // empty vector stands for an absent array.
 struct PressureField {
-  std::int32_t nbX = 0;          // points in x
-  std::int32_t nbY = 0;          // points in y
-  std::int32_t nbPlanes = 0;     // z planes of the peak arrays
-  std::int32_t nbT = 0;          // time samples of the stored time-resolved fields
-  std::int32_t nbFieldPlanes = 0; // z planes of fullField / reducedField
-  std::vector<float> xAxis;      // m (nbX)
-  std::vector<float> yAxis;      // m (nbY)
-  std::vector<float> planeZ;     // m (nbPlanes)
-  std::vector<float> fieldZ;     // m (nbFieldPlanes)
+  std::int32_t nbX = 0;             // points in x
+  std::int32_t nbY = 0;             // points in y
+  std::int32_t nbPlanes = 0;        // z planes of the peak arrays
+  std::int32_t nbT = 0;             // time samples of the stored time-resolved fields
+  std::int32_t nbFieldPlanes = 0;   // z planes of fullField / reducedField
+  std::vector<float> xAxis;         // m (nbX)
+  std::vector<float> yAxis;         // m (nbY)
+  std::vector<float> planeZ;        // m (nbPlanes)
+  std::vector<float> fieldZ;        // m (nbFieldPlanes)
   std::vector<float> peakLinear;    // (ix, iy, l) at ix + nbX*(iy + nbY*l), Pa
   std::vector<float> peakNonlinear; // same layout, Pa
   std::vector<float> peakExtra;     // same layout, only carried by files
   std::vector<float> fullField;     // (ix, iy, l, it) at ix + nbX*(iy + nbY*(l + nbFieldPlanes*it))
   std::vector<float> reducedField;  // (ix, l, it) at ix + nbX*(l + nbFieldPlanes*it)
-  std::string filePath;          // pressure-field file of the current line
+  std::string filePath;             // pressure-field file of the current line
   const MessageLog* log = nullptr;
   bool hasPeakExtra = false;
 

@@ -17,9 +17,9 @@ namespace {
 
 // Options that take the next argument as their value.
 constexpr const char* kValueOptions[] = {
-    "--dest_path", "--debug",        "--path",      "--apod_TX",   "--apod_RX",
-    "--scatters",  "--scatterers",   "--signal_TX", "--image_name", "--nonlinearity",
-    "--sectorial", "--phasedarray",  "--i_line"};
+    "--dest_path", "--debug",       "--path",      "--apod_TX",    "--apod_RX",
+    "--scatters",  "--scatterers",  "--signal_TX", "--image_name", "--nonlinearity",
+    "--sectorial", "--phasedarray", "--i_line"};
 
 [[noreturn]] void refuse(const char* message) { throw std::runtime_error(message); }
 
@@ -75,8 +75,7 @@ void GridSimulator::construct() {
 void GridSimulator::readSettings() {
   if (commandLine_.has("--path")) {
     options_.fieldFilesPath = "./";
-    settingsStatus_ =
-        readSettingsFile(commandLine_.value("--path"), probe_, space_, options_);
+    settingsStatus_ = readSettingsFile(commandLine_.value("--path"), probe_, space_, options_);
     if (settingsStatus_ == kSettingsFileError) {
       std::printf("Error opening the settings files\n");
     }
@@ -94,8 +93,7 @@ void GridSimulator::loadApodizationFiles() {
   if (!commandLine_.has("--apod_TX") || !commandLine_.has("--apod_RX")) {
     return;
   }
-  const ErrorCode transmit =
-      loadApodizationFile(probe_, false, commandLine_.value("--apod_TX"));
+  const ErrorCode transmit = loadApodizationFile(probe_, false, commandLine_.value("--apod_TX"));
   if (transmit == kOpenFileError) {
     std::printf("Error opening the selected apodization file in transmission\n");
   }
@@ -103,7 +101,8 @@ void GridSimulator::loadApodizationFiles() {
   if (receive == kOpenFileError) {
     std::printf("Error opening the selected apodization file in reception\n");
   }
-  signalStatus_ = (transmit == kOpenFileError || receive == kOpenFileError) ? kOpenFileError : receive;
+  signalStatus_ =
+      (transmit == kOpenFileError || receive == kOpenFileError) ? kOpenFileError : receive;
   if (signalStatus_ == kOpenFileError) {
     refuse("Apodization ERROR_OPEN_FILE");
   }
@@ -145,9 +144,9 @@ void GridSimulator::loadNonlinearParameter() {
   nonlinearStatus_ = 0;
   const std::int32_t lateralPoints = std::max(probe_.nbLines, probe_.nbActiveElements);
   nonlinearParameter_.ensureDefault(2 * lateralPoints, probe_.pitch, space_.zMax);
-  nonlinearStatus_ = nonlinearParameter_.loadFile(commandLine_.value("--nonlinearity"),
-                                                  static_cast<float>(lateralPoints) * probe_.pitch,
-                                                  space_.zMax);
+  nonlinearStatus_ =
+      nonlinearParameter_.loadFile(commandLine_.value("--nonlinearity"),
+                                   static_cast<float>(lateralPoints) * probe_.pitch, space_.zMax);
   if (nonlinearStatus_ == kBetaFileError) {
     std::printf("Error opening the nonlinear files\n");
     refuse("Nonlinearity ERROR_OPEN_BETA_FILE");
@@ -157,9 +156,10 @@ void GridSimulator::loadNonlinearParameter() {
 void GridSimulator::applyScanOptions() {
   if (commandLine_.has("--sectorial") || probe_.sectorialScan) {
     // The option's integer radius in millimetres replaces the stored one.
-    const float radius = commandLine_.has("--sectorial")
-                             ? static_cast<float>(commandLine_.integerValue("--sectorial")) / 1000.0f
-                             : probe_.sectorialRadius;
+    const float radius =
+        commandLine_.has("--sectorial")
+            ? static_cast<float>(commandLine_.integerValue("--sectorial")) / 1000.0f
+            : probe_.sectorialRadius;
     if (defineSectorialScan(probe_, radius) != kSuccess) {
       refuse("Sectorial ERROR_INVALID_RADIUS");
     }

@@ -95,7 +95,8 @@ ErrorCode GridSimulator::computeLineAt(std::int32_t index) {
   options_.nlrfOutputPath = name;
 
   LineBuffers buffers;
-  ErrorCode result = buffers.allocate(space_.nbSamples, probe_.nbActiveElements, probe_.nbRfChannels);
+  ErrorCode result =
+      buffers.allocate(space_.nbSamples, probe_.nbActiveElements, probe_.nbRfChannels);
   if (result != kSuccess) {
     return result;
   }

@@ -21,19 +21,19 @@ namespace {
 // A command line as the process receives it, program name first.
 struct CommandLine {
   std::vector<std::string> words;
-  std::vector<const char *> argv;
+  std::vector<const char*> argv;
   CommandLine(std::initializer_list<std::string> list) : words(list) {
-    for (const std::string &w : words) {
+    for (const std::string& w : words) {
       argv.push_back(w.c_str());
     }
   }
   int argc() const { return static_cast<int>(argv.size()); }
-  const char *const *data() const { return argv.data(); }
+  const char* const* data() const { return argv.data(); }
 };
 
 TEST(HandleDebugOption, EveryExactOccurrenceFromTheProgramNameOnSetsTheLevel) {
   struct Case {
-    const char *what;
+    const char* what;
     CommandLine line;
     std::int32_t level;
   };
@@ -46,7 +46,7 @@ TEST(HandleDebugOption, EveryExactOccurrenceFromTheProgramNameOnSetsTheLevel) {
       {"negative level silences the log", {"echosim", "--debug", "-1"}, -1},
       {"no arguments at all", {}, 7},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     MessageLog log;
     log.setLevel(7);
     EXPECT_EQ(handleDebugOption(c.line.argc(), c.line.data(), log), kSuccess) << c.what;
@@ -65,7 +65,7 @@ TEST(HandleDebugOption, MissingOrNonIntegerValueIsRefusedWithItsOptionNamed) {
       {{"echosim", "--debug", "3x"}, "Invalid value 3x for option --debug\n"},
       {{"echosim", "--debug", "99999999999"}, "Invalid value 99999999999 for option --debug\n"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     MessageLog log;
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(handleDebugOption(c.line.argc(), c.line.data(), log), kInvalidSettings);
@@ -94,10 +94,10 @@ TEST(HandleImageNameOption, LastValueStandsCutTo511CharactersAndAMissingValueIsR
 // Files of one test in a fresh directory, removed afterwards.
 class OptionFiles : public ::testing::Test {
 protected:
-  std::string path(const char *name) const { return dir_.file(name); }
+  std::string path(const char* name) const { return dir_.file(name); }
 
   // A complete settings file; pitch in micrometres, dz in millimetres.
-  std::string writeSettings(const char *name, double pitch, double dz, int nbX) const {
+  std::string writeSettings(const char* name, double pitch, double dz, int nbX) const {
     const std::string file = path(name);
     std::ofstream out(file);
     out << pitch << " :Pitch [microm]\n50 :Kerf [microm]\n5 :Height [mm]\n"
@@ -146,10 +146,10 @@ TEST_F(OptionFiles, PathOptionFailures) {
   const std::string good = writeSettings("good.txt", 300, 0.1, 16);
   const std::string invalid = writeSettings("invalid.txt", 300, 0.1, 1);
   struct Case {
-    const char *what;
+    const char* what;
     CommandLine line;
     ErrorCode result;
-    const char *message; // nullptr: any report
+    const char* message; // nullptr: any report
     float pitch;
   };
   const std::string absent = path("absent.txt");
@@ -172,7 +172,7 @@ TEST_F(OptionFiles, PathOptionFailures) {
        nullptr,
        300e-6f},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Probe fresh;
     Space freshSpace;
     SimulationOptions freshOptions;
@@ -204,8 +204,8 @@ TEST_F(OptionFiles, SignalOptionLoadsTheFileAndStopsAtAnUnreadableOne) {
     std::ofstream out(signal, std::ios::binary);
     const std::int32_t count = 4;
     const float samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    out.write(reinterpret_cast<const char *>(&count), sizeof count);
-    out.write(reinterpret_cast<const char *>(samples), sizeof samples);
+    out.write(reinterpret_cast<const char*>(&count), sizeof count);
+    out.write(reinterpret_cast<const char*>(samples), sizeof samples);
   }
   const CommandLine good{"echosim", "--signal_TX", signal};
   EXPECT_EQ(handleSignalOption(good.argc(), good.data(), probe), kSuccess);
@@ -232,13 +232,13 @@ TEST_F(OptionFiles, SignalOptionLoadsTheFileAndStopsAtAnUnreadableOne) {
 
 TEST(BuildFileNames, FieldAndBetaFilesPerLineAndImageFile) {
   struct Case {
-    const char *what;
+    const char* what;
     bool homogeneous;
     bool phased;
     bool oneWay;
     std::int32_t line;
-    const char *field;
-    const char *beta;
+    const char* field;
+    const char* beta;
   };
   const Case cases[] = {
       {"homogeneous linear scan, first line", true, false, false, 0, "out dir/field_000.bin",
@@ -254,7 +254,7 @@ TEST(BuildFileNames, FieldAndBetaFilesPerLineAndImageFile) {
       {"one-way field, line 0", false, false, true, 0, "out dir/central.bin", "out dir/beta.bin"},
       {"one-way field, line 9", false, true, true, 9, "out dir/central.bin", "out dir/beta.bin"},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     Probe probe;
     probe.phasedArrayScan = c.phased;
     SimulationOptions options;

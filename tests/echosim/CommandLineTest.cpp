@@ -57,7 +57,8 @@ TEST_F(EchosimCommandLine, RefusedConstructionsPrintTheirMessage) {
        "Error opening the transmitted signal file\nsignal_TX ERROR_OPEN_FILE\n"},
       {"--path save_settings.txt --scatterers scat.bin --nonlinearity none.bin",
        "Error opening the nonlinear files\nNonlinearity ERROR_OPEN_BETA_FILE\n"},
-      {"--scatterers scat.bin --path", "The option --path needs a value\nOptions ERROR_MISSING_VALUE\n"},
+      {"--scatterers scat.bin --path",
+       "The option --path needs a value\nOptions ERROR_MISSING_VALUE\n"},
       {"--path save_settings.txt --scatterers scat.bin --i_line",
        "The option --i_line needs a value\nOptions ERROR_MISSING_VALUE\n"},
   };

@@ -64,10 +64,10 @@ protected:
       std::fputs(optionalBlock.c_str(), settings);
       std::fclose(settings);
     }
-    const ProgramRun run = runProgram(
-        "echosim", "--path save_settings.txt --scatterers scat.bin --i_line " +
-                       std::to_string(line) + " " + extraArguments,
-        dir.path().string());
+    const ProgramRun run = runProgram("echosim",
+                                      "--path save_settings.txt --scatterers scat.bin --i_line " +
+                                          std::to_string(line) + " " + extraArguments,
+                                      dir.path().string());
     EXPECT_EQ(run.status, 0) << run.output;
     char name[64];
     std::snprintf(name, sizeof name, "nlrf_file/img_line%03d.nlrf", line);
@@ -199,7 +199,8 @@ TEST_F(EchosimEndToEnd, AbsoluteDestinationIsUsedAsGiven) {
   simulation.writeSettings(dir.path().string());
   const ProgramRun run = runProgram("echosim",
                                     "--path save_settings.txt --scatterers scat.bin --i_line 1 "
-                                    "--dest_path " + destination.path().string(),
+                                    "--dest_path " +
+                                        destination.path().string(),
                                     dir.path().string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(std::filesystem::exists(destination.path() / "img_line001.nlrf"));

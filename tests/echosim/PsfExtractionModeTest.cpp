@@ -19,8 +19,9 @@ TEST(EchosimPsfMode, ImagesTheAxialReflectorsAndExtractsTheirPsfs) {
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
   std::filesystem::create_directory(dir.path() / "nlrf_file");
 
-  const ProgramRun run = runProgram(
-      "echosim", "--pas --path save_settings.txt --scatterers scat.bin --debug 3", dir.path().string());
+  const ProgramRun run =
+      runProgram("echosim", "--pas --path save_settings.txt --scatterers scat.bin --debug 3",
+                 dir.path().string());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("PAS : \t End of the extraction without the FLCC format\n"),
             std::string::npos);
@@ -29,8 +30,8 @@ TEST(EchosimPsfMode, ImagesTheAxialReflectorsAndExtractsTheirPsfs) {
   EXPECT_EQ(image.header()[8], 8.0f); // one line per element
   EXPECT_EQ(image.header()[11], 8.0f);
   for (int k = 0; k < 6; ++k) {
-    EXPECT_TRUE(std::filesystem::exists(dir.path() / ("test_psf_interp_" + std::to_string(k) +
-                                                      "bis.bin")));
+    EXPECT_TRUE(
+        std::filesystem::exists(dir.path() / ("test_psf_interp_" + std::to_string(k) + "bis.bin")));
   }
 }
 
@@ -40,8 +41,8 @@ TEST(EchosimPsfMode, FailureOfTheImageIsTheRunsResult) {
   simulation.writeSettings(dir.path().string());
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
   // No nlrf_file/ directory: the image cannot be written.
-  const ProgramRun run =
-      runProgram("echosim", "--pas --path save_settings.txt --scatterers scat.bin", dir.path().string());
+  const ProgramRun run = runProgram(
+      "echosim", "--pas --path save_settings.txt --scatterers scat.bin", dir.path().string());
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("nlrf_file/img.nlrf"), std::string::npos) << run.output;
 }

@@ -21,16 +21,16 @@ inline Space mediumBox(float xMax, float yMax, float zMin, float zMax) {
 
 // A file case: its name, leading int32 words and float32 values.
 struct MediumFile {
-  const char *name;
+  const char* name;
   std::vector<std::int32_t> words;
   std::vector<float> values;
 };
 
 // Writes leading int32 words followed by float32 values, as the medium files
 // are laid out; fewer values than the words announce make a truncated file.
-inline void writeMediumFile(const std::string &path, const std::vector<std::int32_t> &words,
-                            const std::vector<float> &values) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
+inline void writeMediumFile(const std::string& path, const std::vector<std::int32_t>& words,
+                            const std::vector<float>& values) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return;
   }

@@ -89,7 +89,7 @@ TEST(NonlinearParameter, UnreadableFilesAreRefusedAndKeepThePreviousMap) {
       {"zero.bin", {0, 2}, {}},
       {"huge.bin", {100000, 100000}, {1, 2}},
   };
-  for (const MediumFile &c : cases) {
+  for (const MediumFile& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
     writeMediumFile(path, c.words, c.values);
@@ -121,7 +121,7 @@ NonlinearParameter wideMap() {
   return map;
 }
 
-float cell(const NonlinearParameter &map, std::size_t ix, std::size_t iz) {
+float cell(const NonlinearParameter& map, std::size_t ix, std::size_t iz) {
   return map.betaMap[ix * static_cast<std::size_t>(map.nbZ) + iz];
 }
 

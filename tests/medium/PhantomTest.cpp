@@ -47,7 +47,7 @@ struct Generated {
   std::string output;
 };
 
-Generated generate(Scatterers &set, float density, const std::string &type) {
+Generated generate(Scatterers& set, float density, const std::string& type) {
   set.configure(density, type, phantomSpace(), phantomProbe());
   std::srand(20240611);
   ::testing::internal::CaptureStdout();
@@ -55,7 +55,7 @@ Generated generate(Scatterers &set, float density, const std::string &type) {
   return {result, ::testing::internal::GetCapturedStdout()};
 }
 
-std::string densityLine(const char *density, const std::string &type) {
+std::string densityLine(const char* density, const std::string& type) {
   return std::string("Density (number of reflectors/resolution cell) chose of ") + density +
          " with a type of " + type + "\n";
 }
@@ -166,12 +166,12 @@ TEST(Phantom, LineLayouts) {
 
 TEST(Phantom, CountsTheLayoutsCannotHoldAreRefused) {
   const double fewForCyst = 3.5 / cellsInBox(); // three or four reflectors
-  const std::pair<float, const char *> cases[] = {
+  const std::pair<float, const char*> cases[] = {
       {1.49f, "Grid"},     {1.2f, "Diagonal"}, {0.4f, "Vertical"},
       {-3.0f, "Vertical"}, {1e6f, "Grid"},     {static_cast<float>(fewForCyst), "Cyst"},
       {-1.0f, "Random"},
   };
-  for (const auto &[density, type] : cases) {
+  for (const auto& [density, type] : cases) {
     SCOPED_TRACE(type);
     Scatterers set;
     const Generated made = generate(set, density, type);
@@ -256,7 +256,7 @@ TEST(Phantom, CystPhantomHasEchoFreeCystsBrightInclusionsAndPointTargets) {
 
 TEST(Phantom, FetusImageHasTheGreyLevelStatistics) {
   std::map<float, int> histogram;
-  for (const auto &row : kFetusImage) {
+  for (const auto& row : kFetusImage) {
     for (const float level : row) {
       ASSERT_EQ(level, std::floor(level));
       ASSERT_GE(level, 0.0f);
@@ -268,7 +268,7 @@ TEST(Phantom, FetusImageHasTheGreyLevelStatistics) {
   EXPECT_EQ(histogram[255.0f], 2177);
   const auto mostFrequent =
       std::max_element(histogram.begin(), histogram.end(),
-                       [](const auto &a, const auto &b) { return a.second < b.second; });
+                       [](const auto& a, const auto& b) { return a.second < b.second; });
   EXPECT_EQ(mostFrequent->first, 107.0f);
   EXPECT_NEAR(mostFrequent->second, kFetusImageRows * kFetusImageColumns / 2, 5000);
   EXPECT_NEAR(histogram[0.0f], 9000, 900);
@@ -285,7 +285,7 @@ TEST(Phantom, FetusAmplitudesFollowTheImageAndLeaveTheTableConstant) {
   }
   // Reflectors in the echo-free fluid are silent: about the fraction of 0 pixels.
   int zeroPixels = 0;
-  for (const auto &row : kFetusImage) {
+  for (const auto& row : kFetusImage) {
     zeroPixels += static_cast<int>(std::count(std::begin(row), std::end(row), 0.0f));
   }
   const double pixelFraction = zeroPixels / double(kFetusImageRows * kFetusImageColumns);
@@ -295,7 +295,7 @@ TEST(Phantom, FetusAmplitudesFollowTheImageAndLeaveTheTableConstant) {
   Scatterers again;
   ASSERT_EQ(generate(again, 0.1f, "Fetus").result, kSuccess);
   int bone = 0;
-  for (const auto &row : kFetusImage) {
+  for (const auto& row : kFetusImage) {
     bone += static_cast<int>(std::count(std::begin(row), std::end(row), 255.0f));
   }
   EXPECT_EQ(bone, 2177);

@@ -18,8 +18,8 @@ using testing::writeMediumFile;
 Space mediumSpace() { return testing::mediumBox(0.02f, 0.005f, 0.01f, 0.05f); }
 
 // x, then y, then z, then amplitude, as a scatterer file stores them.
-std::vector<float> columns(const std::vector<float> &x, const std::vector<float> &y,
-                           const std::vector<float> &z, const std::vector<float> &a) {
+std::vector<float> columns(const std::vector<float>& x, const std::vector<float>& y,
+                           const std::vector<float>& z, const std::vector<float>& a) {
   std::vector<float> values = x;
   values.insert(values.end(), y.begin(), y.end());
   values.insert(values.end(), z.begin(), z.end());
@@ -90,7 +90,7 @@ TEST(ScatterersFile, UnreadableFilesLeaveAnEmptySet) {
       {"negative.bin", {-1}, {0, 0, 0.02f, 1}},
       {"huge.bin", {0x7fffffff}, {0, 0, 0.02f, 1}},
   };
-  for (const MediumFile &c : cases) {
+  for (const MediumFile& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir.file(c.name);
     writeMediumFile(path, c.words, c.values);

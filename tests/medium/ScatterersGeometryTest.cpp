@@ -9,7 +9,7 @@ namespace echo {
 namespace {
 
 // A set of four reflectors in the medium x in [-20, 20] mm, z in [10, 50] mm.
-Scatterers smallSet(const std::vector<float> &x, const std::vector<float> &z) {
+Scatterers smallSet(const std::vector<float>& x, const std::vector<float>& z) {
   Scatterers set;
   set.xHalfWidth = 0.02f;
   set.yHalfWidth = 0.005f;

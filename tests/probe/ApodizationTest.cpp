@@ -19,7 +19,7 @@ Probe makeAperture(std::int32_t nbElements) {
   return probe;
 }
 
-void expectWeights(const std::vector<float> &actual, const std::vector<float> &expected) {
+void expectWeights(const std::vector<float>& actual, const std::vector<float>& expected) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_NEAR(actual[i], expected[i], 2e-7) << "element " << i;
@@ -48,7 +48,7 @@ TEST(ApodizationByName, WindowsAcrossTheAperture) {
       {"Hanning", 2, {0.0f, 0.0f}},
       {"Hanning", 0, {}},
   };
-  for (const WindowCase &c : cases) {
+  for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.name + " " + std::to_string(c.nbElements));
     for (const bool receive : {false, true}) {
       Probe probe = makeAperture(c.nbElements);
@@ -103,7 +103,7 @@ TEST(ApodizationFile, ReplacesTheWeightsOnlyWhenTheFileIsComplete) {
       {truncated, kOpenFileError, "The apodization file " + truncated + " is truncated\n"},
       {empty, kOpenFileError, "The apodization file " + empty + " is truncated\n"},
   };
-  for (const Failure &f : failures) {
+  for (const Failure& f : failures) {
     SCOPED_TRACE(f.path);
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadApodizationFile(probe, false, f.path), f.code);

@@ -22,10 +22,10 @@ public:
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
   }
-  TempDir(const TempDir &) = delete;
-  TempDir &operator=(const TempDir &) = delete;
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
 
-  std::string file(const std::string &name) const { return (path_ / name).string(); }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
   std::filesystem::path path_;
@@ -33,9 +33,9 @@ private:
 
 // Writes an int32 count followed by the given float32 values (which may be fewer
 // than the count, to make a truncated file).
-inline void writeCountedFloats(const std::string &path, std::int32_t count,
-                               const std::vector<float> &values) {
-  std::FILE *file = std::fopen(path.c_str(), "wb");
+inline void writeCountedFloats(const std::string& path, std::int32_t count,
+                               const std::vector<float>& values) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     return;
   }

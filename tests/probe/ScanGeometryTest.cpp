@@ -41,7 +41,7 @@ TEST(PhasedArrayScan, SteersOverTheAngleRangeWithFocalPointsOnTheFocalArc) {
       {3, -30.0f, {-30.0, 0.0, 30.0}}, // a sweep takes the absolute range
       {0, 15.0f, {15.0}},              // no line count still gives one direction
   };
-  for (const PhasedCase &c : cases) {
+  for (const PhasedCase& c : cases) {
     SCOPED_TRACE(c.nbLines);
     Probe probe = makeArray(c.nbLines);
     probe.phasedArrayScan = true;
@@ -57,7 +57,7 @@ TEST(PhasedArrayScan, SteersOverTheAngleRangeWithFocalPointsOnTheFocalArc) {
     for (std::int32_t k = 0; k < nbDirections; ++k) {
       const double theta = c.directionsDegrees[static_cast<std::size_t>(k)] * kDegree;
       EXPECT_NEAR(lineSteeringAngle(probe, k), theta, 1e-6);
-      const FocalPoint &focus = probe.focalPoints[static_cast<std::size_t>(k)];
+      const FocalPoint& focus = probe.focalPoints[static_cast<std::size_t>(k)];
       if (nbDirections == 1) {
         // A single direction uses the transmit focus of the settings as it is.
         EXPECT_EQ(focus.x, probe.transmitFocusX);

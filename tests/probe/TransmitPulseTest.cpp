@@ -81,7 +81,7 @@ TEST(TransmitPulse, UnusablePulseSettingsAreRefusedAndLeaveThePulse) {
   ASSERT_EQ(synthesizeTransmitPulse(probe, "Hanning"), kSuccess);
   const std::vector<float> previous = probe.transmitSignal;
   const float frequencies[][2] = {{0.0f, 100e6f}, {3e6f, -1.0f}, {3e6f, NAN}};
-  for (const auto &f : frequencies) {
+  for (const auto& f : frequencies) {
     Probe changed = probe;
     changed.centralFrequency = f[0];
     changed.samplingFrequency = f[1];
@@ -111,7 +111,7 @@ TEST(EnvelopeWindow, NamedWindowsOfFiveSamples) {
       // exp(-u²/2) at u = ±2.5, ±1.25, 0, lowered by its edge value and rescaled.
       {"Gaussian", {0.0f, 0.43291f, 1.0f, 0.43291f, 0.0f}},
   };
-  for (const EnvelopeCase &c : cases) {
+  for (const EnvelopeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Probe probe;
     testing::internal::CaptureStdout();
@@ -150,7 +150,7 @@ TEST(PulseLength, HalfMaximumWidthOfTheEnvelope) {
     std::string name;
     double widthSamples;
   } cases[] = {{"Hanning", span / 2.0}, {"Gaussian", 2.0 * u * span / 5.0}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Probe probe = makePulseProbe(0.0f, 0.0f);
     ASSERT_EQ(synthesizeTransmitPulse(probe, c.name), kSuccess);
@@ -174,7 +174,7 @@ TEST(TransmitSignalFile, FileSamplesStartOneSampleAfterTheDelay) {
     float delayedPhase;
     std::size_t start;
   } cases[] = {{0.0f, 1}, {45.0f, 5}};
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.delayedPhase);
     Probe probe = makePulseProbe(c.delayedPhase, 0.0f);
     ASSERT_EQ(loadTransmitSignalFile(probe, path, "Hanning"), kSuccess);
@@ -210,7 +210,7 @@ TEST(TransmitSignalFile, UnreadableFilesLeaveTheSynthesizedPulse) {
       {truncated, "The transmitted signal file " + truncated + " is truncated\n"},
       {negative, "The transmitted signal file " + negative + " announces -3 samples\n"},
   };
-  for (const auto &c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     testing::internal::CaptureStdout();
     EXPECT_EQ(loadTransmitSignalFile(probe, c.path, "Hanning"), kOpenFileError);

@@ -23,17 +23,17 @@ namespace {
 // Files of one test in a fresh directory, removed afterwards.
 class PressureFieldFile : public ::testing::Test {
 protected:
-  std::string path(const char *name) const { return dir_.file(name); }
+  std::string path(const char* name) const { return dir_.file(name); }
 
   testing::TempDir dir_;
 };
 
-std::vector<char> fileBytes(const std::string &path) {
+std::vector<char> fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const std::string &path, const std::vector<char> &bytes) {
+void writeBytes(const std::string& path, const std::vector<char>& bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -52,19 +52,19 @@ struct RawFile {
       append(&v, sizeof v);
     }
   }
-  void append(const void *data, std::size_t size) {
-    const char *p = static_cast<const char *>(data);
+  void append(const void* data, std::size_t size) {
+    const char* p = static_cast<const char*>(data);
     bytes.insert(bytes.end(), p, p + size);
   }
 };
 
-std::int32_t wordAt(const std::vector<char> &bytes, std::size_t index) {
+std::int32_t wordAt(const std::vector<char>& bytes, std::size_t index) {
   std::int32_t v = 0;
   std::memcpy(&v, bytes.data() + 4 * index, sizeof v);
   return v;
 }
 
-void fillCounting(std::vector<float> &values, float first) {
+void fillCounting(std::vector<float>& values, float first) {
   for (std::size_t i = 0; i < values.size(); ++i) {
     values[i] = first + static_cast<float>(i);
   }
@@ -202,7 +202,7 @@ TEST_F(PressureFieldFile, TruncatedOrMalformedFilesAreRefusedAndLeaveTheFieldRel
   const std::vector<char> complete = fileBytes(good);
 
   struct Case {
-    const char *what;
+    const char* what;
     std::vector<char> bytes;
   };
   std::vector<Case> cases;
@@ -221,7 +221,7 @@ TEST_F(PressureFieldFile, TruncatedOrMalformedFilesAreRefusedAndLeaveTheFieldRel
   cases.push_back({"full field flag 2", withWord(5, 2)});
   cases.push_back({"reduced field announced but absent", withWord(6, 1)});
 
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     const std::string file = path("bad.bin");
     writeBytes(file, c.bytes);
     PressureField field = smallField();
@@ -331,8 +331,8 @@ Space spaceGrid() {
   return space;
 }
 
-void expectResampledOnto(const PressureField &field, const std::vector<float> &targetX,
-                         const Space &space) {
+void expectResampledOnto(const PressureField& field, const std::vector<float>& targetX,
+                         const Space& space) {
   ASSERT_EQ(field.peakLinear.size(), 5u * 2 * 5);
   for (std::size_t iz = 0; iz < 5; ++iz) {
     for (std::size_t iy = 0; iy < 2; ++iy) {
@@ -368,11 +368,11 @@ TEST(PressureField, ResampleToSpaceReplacesBothAxesForAFocusedLinearProbe) {
 TEST(PressureField, ResampleToSpaceKeepsTheLateralAxisOfSteeredOrDivergingFields) {
   const Space space = spaceGrid();
   struct Case {
-    const char *what;
+    const char* what;
     bool phased;
     float focusZ;
   };
-  for (const Case &c :
+  for (const Case& c :
        {Case{"phased array", true, 30e-3f}, Case{"diverging wave", false, -10e-3f}}) {
     PressureField field = bilinearField();
     const std::vector<float> ownX = field.xAxis;
