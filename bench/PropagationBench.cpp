@@ -34,7 +34,7 @@ constexpr std::int32_t kNbT = 512;
 constexpr std::int32_t kNbF = kNbT / 2 + 1;
 constexpr float kDz = 1e-4f;
 // March planes added to the longer of the two runs whose difference is the step.
-constexpr std::int32_t kExtraPlanes = 8;
+constexpr std::int32_t kExtraPlanes = 24;
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kSamples = static_cast<double>(kNbX) * kNbY * kNbT;

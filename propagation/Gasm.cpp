@@ -33,23 +33,17 @@ ComplexF operator*(ComplexF a, ComplexF b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-// Axial wave number (rad/m) and attenuation (Np/m, <= 0) of one spectral point.
-struct WaveNumber {
-  float kz;
-  float alpha;
-};
-
 // Working arrays of one GASM call, in the order of the spectrum arrays.
 struct GasmArrays {
-  FftwArray<double> field;            // the plane being worked on: p1, p1^2, then p2
-  FftwArray<WaveNumber> waveNumbers;  // (kz, alpha)
-  FftwArray<ComplexF> propagator;     // one march step
-  FftwArray<ComplexF> linear;         // linear spectrum, propagated in place
-  FftwArray<ComplexF> nonlinear;      // accumulated nonlinear spectrum
-  FftwArray<ComplexF> previousSource; // nonlinear source spectrum of the previous plane
-  std::vector<float> coefficient;     // nonlinear coefficient per temporal frequency
-  std::vector<float> marchZ;          // march plane depths
-  std::vector<float> beta;            // nonlinear parameter on (x, march z)
+  FftwArray<double> field;             // the plane being worked on: p1, p1^2, then p2
+  FftwArray<ComplexF> propagator;      // one march step
+  FftwArray<ComplexF> nonlinearFactor; // i / (kz + i alpha), 0 where kz = 0
+  FftwArray<ComplexF> linear;          // linear spectrum, propagated in place
+  FftwArray<ComplexF> nonlinear;       // accumulated nonlinear spectrum
+  FftwArray<ComplexF> previousSource;  // nonlinear source spectrum of the previous plane
+  std::vector<float> coefficient;      // nonlinear coefficient per temporal frequency
+  std::vector<float> marchZ;           // march plane depths
+  std::vector<float> beta;             // nonlinear parameter on (x, march z)
 
   // Zeroed arrays for the grid and the march plane depths down to zMax.
   bool allocate(const FieldGridSize& grid, float zMax) {
@@ -57,18 +51,21 @@ struct GasmArrays {
     coefficient.assign(static_cast<std::size_t>(grid.nbF), 0.0f);
     marchZ.resize(static_cast<std::size_t>(grid.nbZ));
     fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
-    return field.allocate(grid.nbSamples()) && waveNumbers.allocate(spectral) &&
-           propagator.allocate(spectral) && linear.allocate(spectral) &&
+    return field.allocate(grid.nbSamples()) && propagator.allocate(spectral) &&
+           nonlinearFactor.allocate(spectral) && linear.allocate(spectral) &&
            nonlinear.allocate(spectral) && previousSource.allocate(spectral);
   }
 };
 
-// Wave numbers with power-law attenuation (no dispersion: kz depends on c
-// alone), and the nonlinear coefficient omega^2 / (N rho c^4) that multiplies
-// the unnormalised spectrum of beta p1^2 (N = Nx Ny Nt), scaled by the
-// element's active width over the pitch.
+// Per spectral point, from the axial wave number kz (rad/m) and the power-law
+// attenuation alpha (Np/m, <= 0; no dispersion: kz depends on c alone): the
+// one-step propagator exp(-i kz dz + alpha dz) and the factor i / (kz + i alpha)
+// of the nonlinear update. Per temporal frequency: the nonlinear coefficient
+// omega^2 / (N rho c^4) that multiplies the unnormalised spectrum of beta p1^2
+// (N = Nx Ny Nt), scaled by the element's active width over the pitch. Points
+// that do not propagate (kz = 0) keep a propagator of 1 and a factor of 0.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
-                 const FieldGridSize& grid, GasmArrays& arrays) {
+                 const FieldGridSize& grid, float step, GasmArrays& arrays) {
   const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
   const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
   const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
@@ -87,27 +84,34 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
     arrays.coefficient[f] =
         nu[f] * 39.47842f * nu[f] / (count * probe.density * (c * c * c * c)) * width / probe.pitch;
   }
-  WaveNumber* table = arrays.waveNumbers.get();
+  ComplexF* propagator = arrays.propagator.get();
+  ComplexF* factor = arrays.nonlinearFactor.get();
   forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
-    table[i] = squared > 0 ? WaveNumber{static_cast<float>(axialWaveNumber(squared)),
-                                        attenuation[static_cast<std::size_t>(f)]}
-                           : WaveNumber{0.0f, 0.0f};
+    if (squared <= 0) {
+      propagator[i] = {1.0f, 0.0f};
+      factor[i] = {0.0f, 0.0f};
+      return;
+    }
+    const float kz = static_cast<float>(axialWaveNumber(squared));
+    const float alpha = attenuation[static_cast<std::size_t>(f)];
+    const double phase = static_cast<double>(kz * step);
+    const double decay = std::exp(static_cast<double>(alpha * step));
+    propagator[i] = {static_cast<float>(std::cos(phase) * decay),
+                     static_cast<float>(-std::sin(phase) * decay)};
+    // i / (kz + i alpha) = (alpha + i kz) / (kz^2 + alpha^2)
+    const float norm = kz * kz + alpha * alpha;
+    factor[i] = {alpha / norm, kz / norm};
   });
 }
 
-// Normalised source spectrum and one-step propagator exp(-i kz dz + alpha dz).
-void buildPropagator(const fftw_complex* sourceSpectrum, const FieldGridSize& grid, float step,
+// The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0.
+void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& grid,
                      GasmArrays& arrays) {
   const double count = static_cast<double>(grid.nbSamples());
   const std::size_t spectral = grid.nbSpectral();
   for (std::size_t i = 0; i < spectral; ++i) {
     arrays.linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
                         static_cast<float>(sourceSpectrum[i][1] / count)};
-    const WaveNumber w = arrays.waveNumbers[i];
-    const double phase = static_cast<double>(w.kz * step);
-    const double decay = std::exp(static_cast<double>(w.alpha * step));
-    arrays.propagator[i] = {static_cast<float>(std::cos(phase) * decay),
-                            static_cast<float>(-std::sin(phase) * decay)};
   }
 }
 
@@ -159,27 +163,23 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
   ComplexF* accumulated = arrays.nonlinear.get();
   ComplexF* previous = arrays.previousSource.get();
   const ComplexF* propagator = arrays.propagator.get();
-  const WaveNumber* waveNumbers = arrays.waveNumbers.get();
+  const ComplexF* factor = arrays.nonlinearFactor.get();
   const float* coefficient = arrays.coefficient.data();
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t columns = grid.nbColumns();
   for (std::size_t column = 0, i = 0; column < columns; ++column) {
     for (std::size_t f = 0; f < nbF; ++f, ++i) {
       const double k = static_cast<double>(coefficient[f]);
-      work[i][0] *= k;
-      work[i][1] *= k;
-      const ComplexF source = {static_cast<float>(work[i][0]), static_cast<float>(work[i][1])};
-      const float kz = waveNumbers[i].kz;
-      if (!firstPlane && kz != 0) {
-        const float alpha = waveNumbers[i].alpha;
+      const ComplexF source = {static_cast<float>(work[i][0] * k),
+                               static_cast<float>(work[i][1] * k)};
+      if (!firstPlane) {
         const ComplexF previousSource = previous[i] * propagator[i];
-        ComplexF q = accumulated[i] * propagator[i];
         const ComplexF g = {(source.re + previousSource.re) * 0.25f * step,
                             (source.im + previousSource.im) * 0.25f * step};
-        // i / (kz + i alpha) = (alpha + i kz) / (kz^2 + alpha^2)
-        const float norm = kz * kz + alpha * alpha;
-        q.re += (g.re * alpha - g.im * kz) / norm;
-        q.im += (g.re * kz + g.im * alpha) / norm;
+        const ComplexF increment = g * factor[i];
+        ComplexF q = accumulated[i] * propagator[i];
+        q.re += increment.re;
+        q.im += increment.im;
         accumulated[i] = q;
       }
       previous[i] = source;
@@ -205,7 +205,8 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
                     probe);
   log.say(2, "end Definition of the transmission\n");
-  buildTables(probe, field, space.tAxis, grid, arrays);
+  const float step = arrays.marchZ[1] - arrays.marchZ[0];
+  buildTables(probe, field, space.tAxis, grid, step, arrays);
   log.say(2, "end Definition of the transmission\n");
 
   // Declared after the arrays so that they are destroyed first.
@@ -228,8 +229,7 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   const ErrorCode provisional =
       sampleBetaOnGrid(beta, probe.linePositions[static_cast<std::size_t>(line)], field.xAxis,
                        arrays.marchZ, options.saveAllField, arrays.beta);
-  const float step = arrays.marchZ[1] - arrays.marchZ[0];
-  buildPropagator(sourceSpectrum, grid, step, arrays);
+  normaliseSource(sourceSpectrum, grid, arrays);
   if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
     return kOutOfMemory;
   }
