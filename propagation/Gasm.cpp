@@ -39,8 +39,7 @@ struct GasmArrays {
   FftwArray<ComplexF> propagator;      // one march step
   FftwArray<ComplexF> nonlinearFactor; // i / (kz + i alpha), 0 where kz = 0
   FftwArray<ComplexF> linear;          // linear spectrum, propagated in place
-  FftwArray<ComplexF> nonlinear;       // accumulated nonlinear spectrum
-  FftwArray<ComplexF> previousSource;  // nonlinear source spectrum of the previous plane
+  FftwArray<ComplexF> carried;         // nonlinear spectrum carried to the next plane
   std::vector<float> coefficient;      // nonlinear coefficient per temporal frequency
   std::vector<float> marchZ;           // march plane depths
   std::vector<float> beta;             // nonlinear parameter on (x, march z)
@@ -53,7 +52,7 @@ struct GasmArrays {
     fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
     return field.allocate(grid.nbSamples()) && propagator.allocate(spectral) &&
            nonlinearFactor.allocate(spectral) && linear.allocate(spectral) &&
-           nonlinear.allocate(spectral) && previousSource.allocate(spectral);
+           carried.allocate(spectral);
   }
 };
 
@@ -115,14 +114,10 @@ void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& gr
   }
 }
 
-// Linear spectrum advanced by one step and handed to the inverse transform.
-void advanceLinear(GasmArrays& arrays, fftw_complex* work, std::size_t spectral, bool propagate) {
-  ComplexF* linear = arrays.linear.get();
-  const ComplexF* propagator = arrays.propagator.get();
+// The linear spectrum of the plane handed to the inverse transform.
+void loadLinear(const GasmArrays& arrays, fftw_complex* work, std::size_t spectral) {
+  const ComplexF* linear = arrays.linear.get();
   for (std::size_t i = 0; i < spectral; ++i) {
-    if (propagate) {
-      linear[i] = linear[i] * propagator[i];
-    }
     work[i][0] = static_cast<double>(linear[i].re);
     work[i][1] = static_cast<double>(linear[i].im);
   }
@@ -151,20 +146,28 @@ void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
   }
 }
 
-// Trapezoidal accumulation of the nonlinear spectrum: on entry `work` holds
-// FFT(beta p1^2) of the plane, on exit the accumulated nonlinear spectrum
-// Q_k = Pr Q_(k-1) + (step / 4) i (N_k + Pr N_(k-1)) / (kz + i alpha), with
-// N = K FFT(beta p1^2). The factor i comes from the forward-propagating form
-// of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa) with
+// Trapezoidal accumulation of the nonlinear spectrum over the step from plane
+// k-1 (depth step `step`) to plane k:
+//   Q_k = Pr Q_(k-1) + (step / 4) i (N_k + Pr N_(k-1)) / (kz + i alpha), Q_0 = 0,
+// with N = K FFT(beta p1^2). The factor i comes from the forward-propagating
+// form of the Westervelt equation, dP/dz = -i kappa P + i N / (2 kappa) with
 // kappa = kz + i alpha: the second harmonic of A sin(w tau) grows as
 // +sin(2 w tau). Points that do not propagate (kz = 0) receive nothing.
+// The two terms carried from plane k-1 are kept as one spectrum,
+// C_(k-1) = Q_(k-1) + (next step / 4) i N_(k-1) / (kz + i alpha), so that
+// Q_k = Pr C_(k-1) + (step / 4) i N_k / (kz + i alpha).
+// On entry `work` holds FFT(beta p1^2) of plane k, on exit Q_k. The same pass
+// advances the linear spectrum to the next plane, while the propagator of the
+// point is at hand.
 void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGridSize& grid,
-                         bool firstPlane, float step) {
-  ComplexF* accumulated = arrays.nonlinear.get();
-  ComplexF* previous = arrays.previousSource.get();
+                         bool firstPlane, float step, float nextStep) {
+  ComplexF* carried = arrays.carried.get();
+  ComplexF* linear = arrays.linear.get();
   const ComplexF* propagator = arrays.propagator.get();
   const ComplexF* factor = arrays.nonlinearFactor.get();
   const float* coefficient = arrays.coefficient.data();
+  const float quarterStep = 0.25f * step;
+  const float quarterNextStep = 0.25f * nextStep;
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t columns = grid.nbColumns();
   for (std::size_t column = 0, i = 0; column < columns; ++column) {
@@ -172,19 +175,17 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
       const double k = static_cast<double>(coefficient[f]);
       const ComplexF source = {static_cast<float>(work[i][0] * k),
                                static_cast<float>(work[i][1] * k)};
+      const ComplexF response = source * factor[i];
+      ComplexF q = {0.0f, 0.0f};
       if (!firstPlane) {
-        const ComplexF previousSource = previous[i] * propagator[i];
-        const ComplexF g = {(source.re + previousSource.re) * 0.25f * step,
-                            (source.im + previousSource.im) * 0.25f * step};
-        const ComplexF increment = g * factor[i];
-        ComplexF q = accumulated[i] * propagator[i];
-        q.re += increment.re;
-        q.im += increment.im;
-        accumulated[i] = q;
+        q = carried[i] * propagator[i];
+        q.re += response.re * quarterStep;
+        q.im += response.im * quarterStep;
       }
-      previous[i] = source;
-      work[i][0] = static_cast<double>(accumulated[i].re);
-      work[i][1] = static_cast<double>(accumulated[i].im);
+      carried[i] = {q.re + response.re * quarterNextStep, q.im + response.im * quarterNextStep};
+      linear[i] = linear[i] * propagator[i];
+      work[i][0] = static_cast<double>(q.re);
+      work[i][1] = static_cast<double>(q.im);
     }
   }
 }
@@ -241,7 +242,7 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    advanceLinear(arrays, workSpectrum, grid.nbSpectral(), k > 0);
+    loadLinear(arrays, workSpectrum, grid.nbSpectral());
     inverse.execute();
     const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
     const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
@@ -254,8 +255,10 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
              : nullptr;
     peakThenSquareWithBeta(plane, arrays.beta, grid, k, linearPeaks);
     forward.execute();
-    const float delta = k > 0 ? z - arrays.marchZ[static_cast<std::size_t>(k - 1)] : 0.0f;
-    accumulateNonlinear(arrays, workSpectrum, grid, k == 0, delta);
+    const std::size_t index = static_cast<std::size_t>(k);
+    const float delta = k > 0 ? z - arrays.marchZ[index - 1] : 0.0f;
+    const float nextDelta = k + 1 < grid.nbZ ? arrays.marchZ[index + 1] - z : 0.0f;
+    accumulateNonlinear(arrays, workSpectrum, grid, k == 0, delta, nextDelta);
     inverse.execute();
     if (save) {
       recordPlane(plane, field.peakNonlinear, field, grid, saved, shift);
