@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,11 @@ struct SolverMessages {
   const char* end;
   bool usesWorkspace; // only the GASM reserves the spectral workspace
 };
+
+// Names the case in test listings (instead of its bytes).
+void PrintTo(const SolverMessages& messages, std::ostream* os) {
+  *os << (messages.svea ? "SVEA" : "GASM");
+}
 
 class ProgressMessages : public ::testing::TestWithParam<SolverMessages> {};
 
@@ -106,6 +112,8 @@ struct InvalidCase {
   std::function<void(PropagationCase&)> spoil;
   ErrorCode code;
 };
+
+void PrintTo(const InvalidCase& invalid, std::ostream* os) { *os << invalid.name; }
 
 class InvalidSettings : public ::testing::TestWithParam<InvalidCase> {};
 

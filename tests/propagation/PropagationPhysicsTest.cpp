@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <ostream>
 #include <vector>
 
 #include "propagation/PropagationSetup.h"
@@ -87,6 +88,10 @@ struct AttenuationCase {
   bool svea;
   float gamma;
 };
+
+void PrintTo(const AttenuationCase& c, std::ostream* os) {
+  *os << (c.svea ? "SVEA" : "GASM") << ", gamma " << c.gamma;
+}
 
 class PowerLawAttenuation : public testing::TestWithParam<AttenuationCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct ColumnCase {
       firstColumn; // columns firstColumn ... firstColumn + Na - 1 carry elements 0 ... Na - 1
 };
 
+void PrintTo(const ColumnCase& c, std::ostream* os) { *os << c.nbActive << " elements"; }
+
 class SourceColumns : public testing::TestWithParam<ColumnCase> {};
 
 TEST_P(SourceColumns, EachColumnUnderTheApertureCarriesOneElement) {
@@ -91,7 +94,10 @@ TEST_P(SourceColumns, EachColumnUnderTheApertureCarriesOneElement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Apertures, SourceColumns,
-                         testing::Values(ColumnCase{4, 2}, ColumnCase{3, 2}));
+                         testing::Values(ColumnCase{4, 2}, ColumnCase{3, 2}),
+                         [](const testing::TestParamInfo<ColumnCase>& aperture) {
+                           return std::to_string(aperture.param.nbActive) + "Elements";
+                         });
 
 // Three elements 2 mm apart focused 10 mm deep at 100 MHz: the outer elements
 // fire (sqrt(2^2 + 10^2) - 10) mm / c = 13.2 samples before the centre one.
