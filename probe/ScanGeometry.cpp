@@ -112,6 +112,13 @@ void forcePlaneWaveFocus(Probe& probe) {
   }
 }
 
+void focusOnDirection(Probe& probe, std::int32_t direction) {
+  const FocalPoint& focus = probe.focalPoints[static_cast<std::size_t>(direction)];
+  probe.transmitFocusX = focus.x;
+  probe.transmitFocusY = focus.y;
+  probe.transmitFocusZ = focus.z;
+}
+
 float lineSteeringAngle(const Probe& probe, std::int32_t line) {
   if (probe.phasedArrayScan) {
     return directionAngle(probe, line);

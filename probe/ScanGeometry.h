@@ -16,6 +16,9 @@ ErrorCode defineSectorialScan(Probe& probe, float radius);
 void definePhasedArrayScan(Probe& probe);
 // Moves the transmit focus to the plane-wave depth when plane waves are used.
 void forcePlaneWaveFocus(Probe& probe);
+// Transmit focus of phased-array direction `direction` (all three
+// coordinates of its focal point), before that direction's field is computed.
+void focusOnDirection(Probe& probe, std::int32_t direction);
 // Steering angle of line i used by the receive beamforming.
 float lineSteeringAngle(const Probe& probe, std::int32_t line);
 

@@ -4,6 +4,7 @@
 #include "config/OptionHandlers.h"
 #include "config/Text.h"
 #include "io/NlrfFile.h"
+#include "probe/ScanGeometry.h"
 #include "probe/TransmitPulse.h"
 #include "propagation/ComputeField.h"
 #include "propagation/SpectralWorkspace.h"
@@ -20,7 +21,7 @@ ErrorCode GridSimulator::runAll() {
     // Every sectorial line rotates the set from this copy.
     scatterers_.saveUnrotatedSet();
   }
-  if (findArgument(commandLine_.argv(), "--pas", commandLine_.argc()) >= 0) {
+  if (commandLine_.has("--pas")) {
     return runPsfExtraction(commandLine_.argc(), commandLine_.argv());
   }
   if (findArgument(commandLine_.argv(), "--i_line", commandLine_.argc()) > 0) {
@@ -64,10 +65,7 @@ ErrorCode GridSimulator::computeAngleLine(std::int32_t direction) {
   }
   // The whole focal point of the direction, so that this driver and the
   // multi-line computation focus on the same arc.
-  const FocalPoint& focus = probe_.focalPoints[static_cast<std::size_t>(direction)];
-  probe_.transmitFocusX = focus.x;
-  probe_.transmitFocusY = focus.y;
-  probe_.transmitFocusZ = focus.z;
+  focusOnDirection(probe_, direction);
   log_.say(1, "Start simulation\n");
   pressureField_.setLog(log_);
   const ErrorCode result = computeLineAt(direction);

@@ -7,6 +7,7 @@
 #include "config/Space.h"
 #include "io/NlrfFile.h"
 #include "medium/NonlinearParameter.h"
+#include "probe/ScanGeometry.h"
 #include "propagation/ComputeField.h"
 #include "propagation/PressureField.h"
 #include "propagation/SpectralWorkspace.h"
@@ -15,13 +16,6 @@
 
 namespace echo {
 namespace {
-
-void takeFocus(Probe& probe, std::int32_t direction) {
-  const FocalPoint& focus = probe.focalPoints[static_cast<std::size_t>(direction)];
-  probe.transmitFocusX = focus.x;
-  probe.transmitFocusY = focus.y;
-  probe.transmitFocusZ = focus.z;
-}
 
 void sayFocus(const MessageLog& log, const Probe& probe) {
   log.sayf(2, "Focal point at %.2f, %.2f, %.2f mm\n", probe.transmitFocusX * 1000.0f,
@@ -44,7 +38,7 @@ ErrorCode SimulationContext::computeRfLines(std::int32_t start) {
     log.setLevel(2);
     log.say(1, "\n\n\n\nCOMPUTE OF THE ONE WAY FIELD\n\n");
     if (probe.phasedArrayScan && centre < static_cast<std::int32_t>(probe.focalPoints.size())) {
-      takeFocus(probe, centre);
+      focusOnDirection(probe, centre);
     }
     log.sayf(2, "Focal position: (%.1f, %1f, %1f)\n", probe.transmitFocusX * 1000.0f,
              probe.transmitFocusY * 1000.0f, probe.transmitFocusZ * 1000.0f);
@@ -76,7 +70,7 @@ ErrorCode SimulationContext::computeRfLines(std::int32_t start) {
 
     const bool hasDirection = line < static_cast<std::int32_t>(probe.focalPoints.size());
     if (probe.phasedArrayScan && options.doNonlinearPropagation && hasDirection) {
-      takeFocus(probe, line);
+      focusOnDirection(probe, line);
       sayFocus(log, probe);
       field.release();
       result = computeField(probe, space, options, field, beta, log, workspace, line);
@@ -90,7 +84,7 @@ ErrorCode SimulationContext::computeRfLines(std::int32_t start) {
       field.release();
       result = field.readFieldFile(field.filePath);
       if (probe.phasedArrayScan && hasDirection) {
-        takeFocus(probe, line);
+        focusOnDirection(probe, line);
         sayFocus(log, probe);
       }
     }
