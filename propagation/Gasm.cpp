@@ -61,7 +61,8 @@ struct GasmArrays {
 // one-step propagator exp(-i kz dz + alpha dz) and the factor i / (kz + i alpha)
 // of the nonlinear update. Per temporal frequency: the nonlinear coefficient
 // omega^2 / (N rho c^4) that multiplies the unnormalised spectrum of beta p1^2
-// (N = Nx Ny Nt), scaled by the element's active width over the pitch. Points
+// (N = Nx Ny Nt). The element's active width over the pitch already scales the
+// source plane, hence p1, so it does not enter this coefficient again. Points
 // that do not propagate (kz = 0) keep a propagator of 1 and a factor of 0.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
                  const FieldGridSize& grid, float step, GasmArrays& arrays) {
@@ -73,15 +74,13 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   const float neperPerMhz =
       static_cast<float>(std::log(10.0)) * (probe.attenuationReference * -100.0f) / 20.0f;
   const float count = static_cast<float>(grid.nbSamples());
-  const float width = probe.pitch - probe.kerf;
   std::vector<float> attenuation(static_cast<std::size_t>(grid.nbF));
   for (std::size_t f = 0; f < attenuation.size(); ++f) {
     const double mhz = static_cast<double>(nu[f] / 1e6f);
     attenuation[f] =
         static_cast<float>(std::pow(mhz, static_cast<double>(probe.gammaCoefficient))) *
         neperPerMhz;
-    arrays.coefficient[f] =
-        nu[f] * 39.47842f * nu[f] / (count * probe.density * (c * c * c * c)) * width / probe.pitch;
+    arrays.coefficient[f] = nu[f] * 39.47842f * nu[f] / (count * probe.density * (c * c * c * c));
   }
   ComplexF* propagator = arrays.propagator.get();
   ComplexF* factor = arrays.nonlinearFactor.get();
