@@ -40,6 +40,16 @@ void fillPlanePositions(float* z, std::int32_t count, float zMax) {
   }
 }
 
+std::int32_t firstColumnOffsetTimesTwo(std::int32_t nbX, std::int32_t nbActiveElements) {
+  const bool sameParity = (nbX - nbActiveElements) % 2 == 0;
+  return sameParity ? 1 - nbX : 2 - nbX;
+}
+
+std::int32_t elementOfColumn(std::int32_t column, std::int32_t nbX, std::int32_t nbActiveElements) {
+  // x_i / pitch + (Na - 1) / 2, in half pitches.
+  return (2 * column + firstColumnOffsetTimesTwo(nbX, nbActiveElements) + nbActiveElements - 1) / 2;
+}
+
 void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
                     std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe& probe) {
   const float pitch = probe.pitch;
@@ -47,14 +57,14 @@ void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<fl
   x.resize(static_cast<std::size_t>(nbX));
   y.resize(static_cast<std::size_t>(nbY));
   t.resize(static_cast<std::size_t>(nbT));
-  // An odd aperture has its centre element on a grid column; an even one has
-  // the grid symmetric about the probe axis.
-  const bool oddAperture = probe.nbActiveElements % 2 != 0;
+  // Element centres lie on whole pitches for an odd aperture and on half
+  // pitches for an even one; the grid is symmetric about the probe axis when
+  // that puts columns on the element centres, and one column further right
+  // otherwise, so that every element has a column at its centre.
+  const std::int32_t twiceOffset = firstColumnOffsetTimesTwo(nbX, probe.nbActiveElements);
   for (std::int32_t i = 0; i < nbX; ++i) {
     const float column = static_cast<float>(i) * pitch;
-    x[static_cast<std::size_t>(i)] = oddAperture
-                                         ? static_cast<float>(2 - nbX) * 0.5f * pitch + column
-                                         : column - static_cast<float>(nbX - 1) * 0.5f * pitch;
+    x[static_cast<std::size_t>(i)] = static_cast<float>(twiceOffset) * 0.5f * pitch + column;
   }
   for (std::int32_t j = 0; j < nbY; ++j) {
     y[static_cast<std::size_t>(j)] =

@@ -41,8 +41,18 @@ std::int32_t planeCount(float zMax, float step);
 // z[k] = k * zMax / (count - 1) for k < count (z[0] = 0 when count is 1).
 void fillPlanePositions(float* z, std::int32_t count, float zMax);
 
-// Field-grid axes: x with the element pitch as step (one column per element,
-// offset by the parity of the active aperture), y with pitchY as step, and t
+// Abscissa of the first field-grid column in half pitches: -(Nx - 1) (a grid
+// symmetric about the probe axis) when Nx and the active element count have the
+// same parity, -(Nx - 2) otherwise; either way a column sits on every element
+// centre.
+std::int32_t firstColumnOffsetTimesTwo(std::int32_t nbX, std::int32_t nbActiveElements);
+
+// Active element whose centre is the abscissa of field-grid column `column`
+// (may fall outside 0 .. Na - 1 for columns beyond the aperture).
+std::int32_t elementOfColumn(std::int32_t column, std::int32_t nbX, std::int32_t nbActiveElements);
+
+// Field-grid axes: x with the element pitch as step (one column per element
+// centre), y with pitchY as step, and t
 // starting five periods of the centre frequency before the emission.
 void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<float>& t,
                     std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, const Probe& probe);

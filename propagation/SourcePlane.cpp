@@ -93,7 +93,7 @@ void defineSourcePlane(std::vector<float>& x, std::vector<float>& y, std::vector
     if (!(xi >= apertureStart && xi <= apertureEnd)) {
       continue;
     }
-    const std::int32_t e = i + (nbActive - 1) / 2 - nbX / 2 + 1;
+    const std::int32_t e = elementOfColumn(i, nbX, nbActive);
     if (e < 0 || e >= nbUsable) {
       continue;
     }

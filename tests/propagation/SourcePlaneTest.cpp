@@ -99,6 +99,45 @@ INSTANTIATE_TEST_SUITE_P(Apertures, SourceColumns,
                            return std::to_string(aperture.param.nbActive) + "Elements";
                          });
 
+struct GridCase {
+  std::int32_t nbActive;
+  std::int32_t nbX;
+};
+
+class SourceGridParity : public testing::TestWithParam<GridCase> {};
+
+// Whatever the parities of Nx and of the aperture, the radiating columns are
+// the element centres: Na of them, symmetric about the line axis.
+TEST_P(SourceGridParity, ColumnsSitOnEveryElementCentre) {
+  const GridCase c = GetParam();
+  const float pitch = 3e-4f;
+  Probe probe = arrayProbe(c.nbActive, pitch);
+  probe.apodizationTx.assign(static_cast<std::size_t>(c.nbActive), 1.0f);
+  const Plane plane(probe, c.nbX, 1, 16);
+  std::int32_t radiating = 0;
+  double sumOfAbscissae = 0;
+  for (std::int32_t ix = 0; ix < c.nbX; ++ix) {
+    if (plane.at(ix, 0, 7) == 0) {
+      continue;
+    }
+    ++radiating;
+    const float x = plane.x[static_cast<std::size_t>(ix)];
+    sumOfAbscissae += static_cast<double>(x);
+    const float element = x / pitch + static_cast<float>(c.nbActive - 1) * 0.5f;
+    EXPECT_NEAR(element, std::round(element), 1e-4f) << "column " << ix << " at x = " << x;
+  }
+  EXPECT_EQ(radiating, c.nbActive);
+  EXPECT_NEAR(sumOfAbscissae, 0.0, 1e-4 * static_cast<double>(pitch));
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, SourceGridParity,
+                         testing::Values(GridCase{5, 9}, GridCase{5, 8}, GridCase{4, 8},
+                                         GridCase{4, 9}, GridCase{3, 3}, GridCase{2, 7}),
+                         [](const testing::TestParamInfo<GridCase>& grid) {
+                           return std::to_string(grid.param.nbActive) + "ElementsOn" +
+                                  std::to_string(grid.param.nbX) + "Columns";
+                         });
+
 // Three elements 2 mm apart focused 10 mm deep at 100 MHz: the outer elements
 // fire (sqrt(2^2 + 10^2) - 10) mm / c = 13.2 samples before the centre one.
 // Delays are whole samples, v + 0.5 truncated toward zero: -13.2 gives -12 and
