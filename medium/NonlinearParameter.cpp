@@ -82,6 +82,7 @@ ErrorCode NonlinearParameter::loadFile(const std::string& path, float width, flo
     }
   }
   loadedFromFile = true;
+  sourceFile = path;
   updateRange();
   return kSuccess;
 }

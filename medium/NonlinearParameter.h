@@ -16,6 +16,7 @@ struct NonlinearParameter {
   std::vector<float> xAxis;    // m, lateral positions centred on the probe axis
   std::vector<float> zAxis;    // m, depths
   std::string betaPlaneFile;   // path of the sampled-map file written by the solvers
+  std::string sourceFile;      // path of the map file read, empty for a built-in map
   std::int32_t nbX = 10;       // columns
   std::int32_t nbZ = 10;       // rows
   bool loadedFromFile = false; // a file map is never replaced by the default map

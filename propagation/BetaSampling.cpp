@@ -1,7 +1,9 @@
 #include "propagation/BetaSampling.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "medium/NonlinearParameter.h"
 #include "propagation/FieldGrid.h"
@@ -10,13 +12,19 @@ namespace echo {
 
 namespace {
 
+ErrorCode reportUnwritableMap(const std::string& path, int error) {
+  std::printf("Error writing the sampled nonlinear parameter file %s: %s\n", path.c_str(),
+              std::strerror(error));
+  return kOpenFileError;
+}
+
 // The sampled map in the file layout: Nz rows of Nx values (x fastest), the
 // transpose of the in-memory order. A partly written file is removed.
 ErrorCode writeSampledMap(const std::string& path, const std::vector<float>& samples,
                           std::int32_t nbX, std::int32_t nbZ) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    return kOpenFileError;
+    return reportUnwritableMap(path, errno);
   }
   const std::size_t nx = static_cast<std::size_t>(nbX);
   const std::size_t nz = static_cast<std::size_t>(nbZ);
@@ -31,8 +39,9 @@ ErrorCode writeSampledMap(const std::string& path, const std::vector<float>& sam
   }
   written = std::fclose(file) == 0 && written;
   if (!written) {
+    const int error = errno;
     std::remove(path.c_str());
-    return kOpenFileError;
+    return reportUnwritableMap(path, error);
   }
   return kSuccess;
 }

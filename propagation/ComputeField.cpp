@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "config/MessageLog.h"
 #include "config/Probe.h"
@@ -76,6 +78,23 @@ ErrorCode checkSettings(const Probe& probe, const Space& space, const NonlinearP
   return kSuccess;
 }
 
+// The sampled map is written over the map file the run was given when both
+// names lead to one file (one-way mode names it "<field path>/beta.bin").
+ErrorCode checkSampledMapTarget(const SimulationOptions& options, const NonlinearParameter& beta) {
+  if (!options.saveAllField || beta.sourceFile.empty()) {
+    return kSuccess;
+  }
+  std::error_code error;
+  if (!std::filesystem::equivalent(beta.betaPlaneFile, beta.sourceFile, error)) {
+    return kSuccess;
+  }
+  std::printf("Cannot compute the pressure field: saving all the field would write the sampled "
+              "nonlinear parameter to %s, the map given to --nonlinearity; keep the map under "
+              "another name or save the field in another directory\n",
+              beta.betaPlaneFile.c_str());
+  return kOpenFileError;
+}
+
 } // namespace
 
 ErrorCode computeField(Probe& probe, Space& space, SimulationOptions& options, PressureField& field,
@@ -92,7 +111,10 @@ ErrorCode computeField(Probe& probe, Space& space, SimulationOptions& options, P
   // The field grid's elevation step is the element pitch.
   probe.pitchY = probe.pitch;
   field.setLog(log);
-  const ErrorCode check = checkSettings(probe, space, beta, line);
+  ErrorCode check = checkSettings(probe, space, beta, line);
+  if (check == kSuccess) {
+    check = checkSampledMapTarget(options, beta);
+  }
   if (check != kSuccess) {
     return check;
   }

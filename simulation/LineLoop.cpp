@@ -83,7 +83,11 @@ ErrorCode GridSimulator::computeLineAt(std::int32_t index) {
     probe_.linePositions.assign(static_cast<std::size_t>(probe_.nbAngles), 0.0f);
   }
   if (!transmitSignalFromFile_) {
-    synthesizeTransmitPulse(probe_, probe_.transmitWindowName);
+    // A pulse that cannot be built would give an all-zero line; its reason is printed.
+    const ErrorCode pulse = synthesizeTransmitPulse(probe_, probe_.transmitWindowName);
+    if (pulse != kSuccess) {
+      return pulse;
+    }
   }
   buildFileNames(probe_, options_, nonlinearParameter_, pressureField_, index);
 

@@ -12,6 +12,7 @@
 #include "probe/TransmitPulse.h"
 #include "psf/PsfExtraction.h"
 #include "psf/PsfGridSettings.h"
+#include "simulation/CommandLine.h"
 #include "simulation/SimulationContext.h"
 
 namespace echo {
@@ -35,7 +36,11 @@ ErrorCode SimulationContext::runPsfExtraction(int argc, char** argv) {
   options.doOneWayField = false;
   probe.sectorialScan = false;
 
-  setupApodizationAndPulse(probe, options.savePrebeamformed);
+  // Without a pulse every line of the reflector image would be silent.
+  if (setupApodizationAndPulse(probe, options.savePrebeamformed) == kInvalidSettings &&
+      findArgument(argv, "--signal_TX", argc) < 0) {
+    return kInvalidSettings;
+  }
   result = handleSignalOption(argc, argv, probe);
   if (result == kSuccess) {
     result = handleImageNameOption(argc, argv, options);
