@@ -78,6 +78,44 @@ void Scatterers::configure(float newDensity, const std::string& newType, const S
   resolutionCellVolume = lateralSize * probe.pulseLength * elevationSize;
 }
 
+namespace {
+
+// Reflectors of a file that fall outside the medium, with the span of their
+// positions as read: a whole set outside most often means positions written
+// in millimetres instead of metres.
+struct SilencedExtent {
+  std::int32_t count = 0;
+  float yLow = 0, yHigh = 0, zLow = 0, zHigh = 0;
+
+  void add(float y, float z) {
+    if (count++ == 0) {
+      yLow = yHigh = y;
+      zLow = zHigh = z;
+    }
+    yLow = std::min(yLow, y);
+    yHigh = std::max(yHigh, y);
+    zLow = std::min(zLow, z);
+    zHigh = std::max(zHigh, z);
+  }
+
+  void report(std::int32_t total, const Scatterers& medium) const {
+    if (count == 0) {
+      return;
+    }
+    const double mm = 1000.0;
+    std::printf("%d of the %d scatterers lie outside the medium (y %g to %g mm, z %g to %g mm "
+                "against |y| <= %g mm, z %g to %g mm) and return no echo; scatterer positions "
+                "are in metres\n",
+                count, total, static_cast<double>(yLow) * mm, static_cast<double>(yHigh) * mm,
+                static_cast<double>(zLow) * mm, static_cast<double>(zHigh) * mm,
+                static_cast<double>(medium.yHalfWidth) * mm,
+                static_cast<double>(medium.zMinimum) * mm,
+                static_cast<double>(medium.zMaximum) * mm);
+  }
+};
+
+} // namespace
+
 ErrorCode Scatterers::importFile(const std::string& fileName, const Space& space) {
   xHalfWidth = space.xMax;
   yHalfWidth = space.yMax;
@@ -109,16 +147,23 @@ ErrorCode Scatterers::importFile(const std::string& fileName, const Space& space
   // elevation slab, at or shallower than the first depth, or deeper than the
   // last keeps its place but returns no echo. Values that are not numbers
   // fail the range tests and are silenced too.
+  SilencedExtent silenced;
   for (std::size_t i = 0; i < x.size(); ++i) {
-    if (!(std::fabs(y[i]) <= yHalfWidth)) {
+    const bool inSlab = std::fabs(y[i]) <= yHalfWidth;
+    const bool inDepth = z[i] > zMinimum && z[i] <= zMaximum;
+    if (!inSlab || !inDepth) {
+      silenced.add(y[i], z[i]);
+    }
+    if (!inSlab) {
       y[i] = 0;
       amplitude[i] = 0;
     }
-    if (!(z[i] > zMinimum && z[i] <= zMaximum)) {
+    if (!inDepth) {
       z[i] = zMinimum;
       amplitude[i] = 0;
     }
   }
+  silenced.report(count, *this);
   if (!isAscending(x)) {
     sortByX(x.data(), y.data(), z.data(), amplitude.data(), 0, count - 1);
   }

@@ -1,7 +1,9 @@
 #include "rf/ScattererSelection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "config/MessageLog.h"
 #include "config/Probe.h"
@@ -52,13 +54,44 @@ std::int32_t selectNearSteeredLine(Scatterers& scatterers, const Probe& probe, f
   return taken;
 }
 
+// Selected scatterers that return an echo: within the imaged depths and not
+// silenced by the import (zero amplitude).
+bool anySelectedAudible(const Scatterers& scatterers, const Space& space) {
+  for (std::int32_t k = 0; k < scatterers.windowCount; ++k) {
+    const auto s = static_cast<std::size_t>(scatterers.selection[static_cast<std::size_t>(k)]);
+    if (scatterers.amplitude[s] != 0.0f && scatterers.z[s] >= space.zMin &&
+        scatterers.z[s] <= space.zMax) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A non-empty set of which nothing lies under the line gives a silent line,
+// most often from positions written in millimetres: say so, with the extents.
+void reportEmptyLine(const Scatterers& scatterers, const Space& space, float lineOrigin,
+                     std::int32_t line) {
+  const auto count = static_cast<std::size_t>(scatterers.count);
+  const auto [low, high] = std::minmax_element(scatterers.x.begin(), scatterers.x.begin() + count);
+  const double mm = 1000.0;
+  const float left = lineOrigin + space.xAxis[0];
+  const float right = lineOrigin + space.xAxis[static_cast<std::size_t>(space.nbX - 1)];
+  std::printf("No scatterer under line %d: the %d scatterers lie at x %g to %g mm, the line sees "
+              "x %g to %g mm and z %g to %g mm (scatterer positions are in metres)\n",
+              line + 1, scatterers.count, static_cast<double>(*low) * mm,
+              static_cast<double>(*high) * mm, static_cast<double>(left) * mm,
+              static_cast<double>(right) * mm, static_cast<double>(space.zMin) * mm,
+              static_cast<double>(space.zMax) * mm);
+}
+
 } // namespace
 
 void selectScatterers(const LineSynthesis& input, std::int32_t line, float theta) {
   Scatterers& scatterers = input.scatterers;
   const Probe& probe = input.probe;
   const std::int32_t total = scatterers.count;
-  findLateralWindow(scatterers, input.space, probe.linePositions[static_cast<std::size_t>(line)]);
+  const float lineOrigin = probe.linePositions[static_cast<std::size_t>(line)];
+  findLateralWindow(scatterers, input.space, lineOrigin);
 
   // The count field becomes the number of selected scatterers; first and last
   // keep the lateral window in every case.
@@ -75,6 +108,9 @@ void selectScatterers(const LineSynthesis& input, std::int32_t line, float theta
     }
     input.log.sayf(2, "Points taken: %d et %d (%d/%d reflectors used)\n", scatterers.windowFirst,
                    scatterers.windowLast, scatterers.windowCount, total);
+  }
+  if (total > 0 && !anySelectedAudible(scatterers, input.space)) {
+    reportEmptyLine(scatterers, input.space, lineOrigin, line);
   }
 }
 
