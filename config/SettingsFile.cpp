@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
@@ -67,28 +70,66 @@ constexpr std::array<const char*, kSettingsLineCountWithBlock - kSettingsLineCou
 
 constexpr int kNoBlock = 2; // value of line 44 that marks the optional block as absent
 
-// Sequential reader of the settings lines. Numbers are converted by fscanf, so
-// that they follow the scanf rules (leading white space and empty lines
-// skipped, conversion stops at the first character that does not fit); the
-// white space is skipped here by hand only to count the file's lines for the
-// messages.
+// Sequential reader of the settings lines. A number is the blank-delimited
+// text in front of the label (leading white space and empty lines skipped, as a
+// scanf conversion skips them); it must be a number as a whole, so that
+// "15x40" or "12.5" for a count is refused rather than read as 15 or 12. Each
+// refused line is reported with the file line, its label and what it needs.
 class SettingsReader {
 public:
   SettingsReader(std::FILE* file, const std::string& fileName) : file_(file), fileName_(fileName) {}
 
-  // "%f" or "%d", then skip-line; 0 when the line holds no such value.
-  float real(int line) { return number<float>(line); }
-  std::int32_t integer(int line) { return number<int>(line); }
+  // A real, then skip-line; 0 when the line holds no number.
+  float real(int line) {
+    float value = 0;
+    if (startValue(line)) {
+      const std::string text = token();
+      if (!parseReal(text, value)) {
+        reportInvalid(line, text, "a number is needed");
+      }
+    }
+    skipLine();
+    return value;
+  }
 
-  // Line 44: an integer when present, without skip-line. Returns false at the
-  // end of the file or when the line holds no integer.
-  bool optionalInteger(int line, std::int32_t& value) {
+  // An integer, then skip-line; 0 when the line holds no whole number.
+  std::int32_t integer(int line) {
+    std::int32_t value = 0;
+    if (startValue(line)) {
+      const std::string text = token();
+      if (!parseInteger(text, value)) {
+        reportInvalid(line, text, "a whole number is needed");
+      }
+    }
+    skipLine();
+    return value;
+  }
+
+  // An integer that selects one of the choices listed in `need` (the allowed
+  // values are first .. last), then skip-line. Another number is read as it
+  // is and reported, since the reader's mapping would silently fall back to
+  // the first choice.
+  std::int32_t choice(int line, std::int32_t first, std::int32_t last, const char* need) {
+    const int valueLine = fileLine_;
+    const bool wasValid = valid_;
+    const std::int32_t value = integer(line);
+    if (valid_ == wasValid && (value < first || value > last)) {
+      reportInvalidAt(valueLine, line, std::to_string(value), need);
+    }
+    return value;
+  }
+
+  // Line 44: an integer from first to last when present, without skip-line.
+  // Returns false at the end of the file; another value is reported.
+  bool optionalChoice(int line, std::int32_t first, std::int32_t last, const char* need,
+                      std::int32_t& value) {
     if (!skipWhiteSpace()) {
       return false;
     }
-    int read = 0;
-    if (!scanned(read)) {
-      reportUnreadable(line);
+    const std::string text = token();
+    std::int32_t read = 0;
+    if (!parseInteger(text, read) || read < first || read > last) {
+      reportInvalid(line, text, need);
       return false;
     }
     value = read;
@@ -159,18 +200,45 @@ public:
     }
   }
 
+  // False once a line was refused or the file ended early.
+  bool valid() const { return valid_; }
+
 private:
-  template <class T> T number(int line) {
-    T value = 0;
-    if (startValue(line) && !scanned(value)) {
-      reportUnreadable(line);
-      value = 0;
+  // The value text: up to the first white space or colon.
+  std::string token() {
+    std::string text;
+    int c = std::getc(file_);
+    while (c != EOF && !std::isspace(c) && c != ':') {
+      text.push_back(static_cast<char>(c));
+      c = std::getc(file_);
     }
-    skipLine();
-    return value;
+    std::ungetc(c, file_);
+    return text;
   }
-  bool scanned(float& value) { return std::fscanf(file_, "%f", &value) == 1; }
-  bool scanned(int& value) { return std::fscanf(file_, "%d", &value) == 1; }
+
+  static bool parseReal(const std::string& text, float& value) {
+    char* end = nullptr;
+    errno = 0;
+    const float parsed = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || errno == ERANGE) {
+      return false;
+    }
+    value = parsed;
+    return true;
+  }
+
+  static bool parseInteger(const std::string& text, std::int32_t& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE ||
+        parsed < std::numeric_limits<std::int32_t>::min() ||
+        parsed > std::numeric_limits<std::int32_t>::max()) {
+      return false;
+    }
+    value = static_cast<std::int32_t>(parsed);
+    return true;
+  }
 
   // Skips white space as a scanf conversion does; false at the end of the file.
   bool skipWhiteSpace() {
@@ -196,28 +264,38 @@ private:
     return false;
   }
 
-  void reportUnreadable(int line) {
-    std::printf("Settings file %s: line %d (%s) holds no readable value\n", fileName_.c_str(),
-                fileLine_, std::string(settingsLineLabel(line)).c_str());
+  void reportInvalid(int line, const std::string& text, const char* need) {
+    reportInvalidAt(fileLine_, line, text.empty() ? "no value" : "\"" + text + "\"", need);
+  }
+
+  void reportInvalidAt(int fileLine, int line, const std::string& shown, const char* need) {
+    valid_ = false;
+    std::printf("Settings file %s: line %d (%s) holds %s; %s\n", fileName_.c_str(), fileLine,
+                std::string(settingsLineLabel(line)).c_str(), shown.c_str(), need);
   }
 
   // Reported once: every later line is missing as well.
   void reportMissing(int line) {
+    valid_ = false;
     if (endReported_) {
       return;
     }
     endReported_ = true;
     const int expected =
         line > kSettingsLineCount ? kSettingsLineCountWithBlock : kSettingsLineCount;
-    std::printf("Settings file %s ends after %d of its %d lines\n", fileName_.c_str(), line - 1,
-                expected);
+    std::printf("Settings file %s ends after %d of its %d lines; every line holds a value "
+                "followed by \" :\" and its label\n",
+                fileName_.c_str(), line - 1, expected);
   }
 
   std::FILE* file_;
   const std::string& fileName_;
   int fileLine_ = 1; // line of the file at the read position
   bool endReported_ = false;
+  bool valid_ = true;
 };
+
+constexpr const char* kFlagChoice = "0 or 1 is needed";
 
 bool isOne(std::int32_t value) { return value == 1; }
 
@@ -254,24 +332,27 @@ void readLines(SettingsReader& in, Probe& probe, Space& space, SimulationOptions
   space.yMax = in.real(29) * 0.001f;
   space.zMin = in.real(30) * 0.001f;
   space.zMax = in.real(31) * 0.001f;
-  options.doNonlinearPropagation = isOne(in.integer(32));
-  options.doOneWayField = isOne(in.integer(33));
-  options.saveAllField = isOne(in.integer(34));
-  options.savePrebeamformed = isOne(in.integer(35));
+  options.doNonlinearPropagation = isOne(in.choice(32, 0, 1, kFlagChoice));
+  options.doOneWayField = isOne(in.choice(33, 0, 1, kFlagChoice));
+  options.saveAllField = isOne(in.choice(34, 0, 1, kFlagChoice));
+  options.savePrebeamformed = isOne(in.choice(35, 0, 1, kFlagChoice));
   assignText(options.imageName, in.word(36));
   assignText(options.fieldFileName, in.word(37));
   assignText(options.fieldFilesPath, in.path(38));
-  options.useSvea = isOne(in.integer(39));
+  options.useSvea = isOne(in.choice(39, 0, 1, "0 (GASM) or 1 (SVEA) is needed"));
   options.useGasm = !options.useSvea;
-  const std::int32_t scanType = in.integer(40);
+  const std::int32_t scanType =
+      in.choice(40, 0, 2, "0 (linear), 1 (sectorial) or 2 (phased array) is needed");
   probe.sectorialScan = scanType == 1;
   probe.phasedArrayScan = scanType == 2;
-  options.reconstructionDas = isOne(in.integer(41));
+  options.reconstructionDas =
+      isOne(in.choice(41, 0, 1, "0 (spatial impulse response) or 1 (delay and sum) is needed"));
   probe.sectorialRadius = in.real(42) * 0.001f;
   probe.phasedArrayAngle = in.real(43);
 
   std::int32_t marker = kNoBlock;
-  in.optionalInteger(44, marker);
+  in.optionalChoice(44, 0, 2, "0 or 1 (a phased-array block follows) or 2 (no block) is needed",
+                    marker);
   if (marker == kNoBlock) {
     probe.planeWave = false;
     return;
@@ -281,25 +362,27 @@ void readLines(SettingsReader& in, Probe& probe, Space& space, SimulationOptions
   probe.angleStart = in.real(45);
   probe.angleEnd = in.real(46);
   probe.angleStep = in.real(47);
-  probe.planeWave = isOne(in.integer(48));
+  probe.planeWave = isOne(in.choice(48, 0, 1, kFlagChoice));
 }
 
 // Helpers of the writer: one settings line with the value in the file's unit.
-void writeLine(std::FILE* file, int line, double value) {
-  std::fprintf(file, kLineFormats[static_cast<std::size_t>(line - 1)], value);
+template <class Value> void writeLine(std::string& text, int line, Value value) {
+  const char* format = kLineFormats[static_cast<std::size_t>(line - 1)];
+  const int length = std::snprintf(nullptr, 0, format, value);
+  const std::size_t start = text.size();
+  text.resize(start + static_cast<std::size_t>(length) + 1);
+  std::snprintf(text.data() + start, static_cast<std::size_t>(length) + 1, format, value);
+  text.pop_back(); // the terminating zero
 }
-void writeLine(std::FILE* file, int line, std::int32_t value) {
-  std::fprintf(file, kLineFormats[static_cast<std::size_t>(line - 1)], static_cast<int>(value));
+void writeLine(std::string& text, int line, const std::string& value) {
+  writeLine(text, line, value.c_str());
 }
-void writeLine(std::FILE* file, int line, const std::string& value) {
-  std::fprintf(file, kLineFormats[static_cast<std::size_t>(line - 1)], value.c_str());
-}
-void writeFlag(std::FILE* file, int line, bool value) { writeLine(file, line, value ? 1 : 0); }
+void writeFlag(std::string& text, int line, bool value) { writeLine(text, line, value ? 1 : 0); }
 
 // The writer's unit conversions are done in double.
 double scaled(float value, double factor) { return static_cast<double>(value) * factor; }
 
-void writeLines(std::FILE* file, const Probe& probe, const Space& space,
+void writeLines(std::string& file, const Probe& probe, const Space& space,
                 const SimulationOptions& options) {
   writeLine(file, 1, scaled(probe.pitch, 1e6));
   writeLine(file, 2, scaled(probe.kerf, 1e6));
@@ -374,7 +457,13 @@ ErrorCode readSettingsFile(const std::string& fileName, Probe& probe, Space& spa
   options.storeFullField = false;
   options.storeReducedField = false;
   probe.nbElements = probe.nbActiveElements;
-  return kSuccess;
+  return reader.valid() ? kSuccess : kInvalidSettings;
+}
+
+std::string settingsText(const Probe& probe, const Space& space, const SimulationOptions& options) {
+  std::string text;
+  writeLines(text, probe, space, options);
+  return text;
 }
 
 ErrorCode writeSettingsFile(const Probe& probe, const Space& space,
@@ -384,8 +473,8 @@ ErrorCode writeSettingsFile(const Probe& probe, const Space& space,
   if (file == nullptr) {
     return kSettingsFileError;
   }
-  writeLines(file, probe, space, options);
-  const bool failed = std::ferror(file) != 0;
+  const std::string text = settingsText(probe, space, options);
+  const bool failed = std::fputs(text.c_str(), file) == EOF || std::ferror(file) != 0;
   if (std::fclose(file) != 0 || failed) {
     return kSettingsFileError;
   }

@@ -18,12 +18,18 @@ inline constexpr int kSettingsLineCountWithBlock = 48;
 
 // Reads a settings file into the three records, converting the file's display
 // units (micrometres, millimetres, MHz, kPa) to SI. Returns 405 when the file
-// cannot be opened. A value line that cannot be converted leaves its field at 0
-// (empty for a name) and is reported with its line number; a file that ends
-// early is reported with the number of lines it holds. Both still return 0:
-// validateSettings refuses the values the programs cannot use.
+// cannot be opened. A value that is not a number as a whole where a number is
+// expected ("15x40", "12.5" for a count), a choice line (flags, tool, scan
+// type, reconstruction method) holding another value, and a file that ends
+// early are each reported with the line number, the label and what the line
+// needs; the whole file is still read (a field that cannot be converted is
+// left at 0, empty for a name) and the result is 406. validateSettings then
+// refuses values that are well formed but unusable.
 ErrorCode readSettingsFile(const std::string& fileName, Probe& probe, Space& space,
                            SimulationOptions& options);
+
+// The canonical text of lines 1-43 for the records, as the writer writes it.
+std::string settingsText(const Probe& probe, const Space& space, const SimulationOptions& options);
 
 // Writes lines 1-43 to "<fieldFilesPath>/save_settings.txt"; 405 when the file
 // cannot be created or written.

@@ -67,6 +67,49 @@ bool validDepthRange(const Space& space) {
   return false;
 }
 
+// The field and the RF lines carry the second harmonic: the sampling
+// frequency must exceed twice its frequency (4 f0).
+bool samplesTheHarmonic(const Probe& probe) {
+  const double f0 = static_cast<double>(probe.centralFrequency);
+  if (static_cast<double>(probe.samplingFrequency) > 4.0 * f0) {
+    return true;
+  }
+  char need[160];
+  std::snprintf(need, sizeof need,
+                "more than %g (twice the second harmonic of %g MHz) is needed, e.g. %g",
+                4.0 * f0 * kMegahertz, f0 * kMegahertz, 8.0 * f0 * kMegahertz);
+  reportInvalid(13, inFileUnit(probe.samplingFrequency, kMegahertz), need);
+  return false;
+}
+
+// The field grid has one column per element pitch: it must span the active
+// aperture, whose elements each need their column in the source plane.
+bool holdsTheAperture(const Probe& probe, const Space& space) {
+  if (space.nbX >= probe.nbActiveElements) {
+    return true;
+  }
+  const std::string count = std::to_string(probe.nbActiveElements);
+  const std::string need = "at least " + count +
+                           " is needed: one field column per element pitch across the " + count +
+                           " transmitted elements of line 10 (twice as many keeps the beam "
+                           "clear of the grid edges)";
+  reportInvalid(23, std::to_string(space.nbX), need.c_str());
+  return false;
+}
+
+// Peaks are kept every march step; a step beyond the imaged depth range
+// leaves the whole image between two planes.
+bool stepWithinDepthRange(const Space& space) {
+  if (space.dz <= space.zMax - space.zMin) {
+    return true;
+  }
+  const std::string need = "a step of at most the imaged depth range (" +
+                           inFileUnit(space.zMax - space.zMin, kMillimetres) +
+                           ") is needed, better a fraction of a wavelength";
+  reportInvalid(27, inFileUnit(space.dz, kMillimetres), need.c_str());
+  return false;
+}
+
 } // namespace
 
 ErrorCode validateSettings(const Probe& probe, const Space& space) {
@@ -76,10 +119,11 @@ ErrorCode validateSettings(const Probe& probe, const Space& space) {
       positive(3, probe.height, kMillimetres) && positive(8, probe.soundSpeed, kAsIs) &&
       positive(9, probe.density, kAsIs) && countAtLeast(10, probe.nbActiveElements, 1) &&
       countAtLeast(11, probe.nbLines, 0) && positive(12, probe.centralFrequency, kMegahertz) &&
-      positive(13, probe.samplingFrequency, kMegahertz) && countAtLeast(23, space.nbX, 2) &&
+      positive(13, probe.samplingFrequency, kMegahertz) && samplesTheHarmonic(probe) &&
+      countAtLeast(23, space.nbX, 2) && holdsTheAperture(probe, space) &&
       countAtLeast(24, space.nbY, 1) && countAtLeast(25, space.nbZ, 2) &&
       countAtLeast(26, space.nbT, 1) && positive(27, space.dz, kMillimetres) &&
-      validDepthRange(space);
+      validDepthRange(space) && stepWithinDepthRange(space);
   return valid ? kSuccess : kInvalidSettings;
 }
 

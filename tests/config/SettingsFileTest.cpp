@@ -190,12 +190,23 @@ TEST_F(SettingsFileTest, WordWithoutItsColonLosesTheNextLine) {
   std::vector<std::string> lines = handWrittenLines();
   lines[16] = "hann"; // the colon search swallows line 18, so every later field shifts by one
   const Settings s = read(joined(lines));
-  ASSERT_EQ(s.result, kSuccess);
-  EXPECT_EQ(s.output, "Settings file " + fileName() +
-                          ": line 21 (Gamma coefficient) holds no readable value\n" +
+  ASSERT_EQ(s.result, kInvalidSettings);
+  // Each report names the line of the file, the label of the value expected
+  // there and what it needs, which shows where the lines slipped.
+  const std::string prefix = "Settings file " + fileName() + ": line ";
+  EXPECT_EQ(s.output, prefix + "21 (Gamma coefficient) holds \"hamming\"; a number is needed\n" +
+                          prefix +
+                          "27 (Discretisation in T dimension) holds \"0.1\"; a whole number is "
+                          "needed\n" +
+                          prefix +
+                          "36 (Save prebeamformed image) holds \"phantom\"; a whole number is "
+                          "needed\n" +
+                          prefix +
+                          "42 (Reconstruction method (0:spatial impulse response, 1:D&S)) holds "
+                          "40; 0 (spatial impulse response) or 1 (delay and sum) is needed\n" +
                           "Settings file " + fileName() +
-                          ": line 36 (Save prebeamformed image) holds no readable value\n" +
-                          "Settings file " + fileName() + " ends after 42 of its 43 lines\n");
+                          " ends after 42 of its 43 lines; every line holds a value followed by "
+                          "\" :\" and its label\n");
   EXPECT_EQ(s.probe.transmitWindowName, "hann");
   EXPECT_EQ(s.probe.initialPressure, 0.5f * 1000.0f); // the attenuation line
   EXPECT_EQ(s.probe.attenuationReference, 1.1f);      // the gamma line
@@ -204,16 +215,18 @@ TEST_F(SettingsFileTest, WordWithoutItsColonLosesTheNextLine) {
   EXPECT_EQ(s.probe.phasedArrayAngle, 0.0f); // nothing left for line 43
 }
 
-TEST_F(SettingsFileTest, ChoiceLinesMapAnyOtherValueToTheDefault) {
+// Other values map to the default as the format says, and the file is refused
+// with each such line named.
+TEST_F(SettingsFileTest, ChoiceLinesMapAnyOtherValueToTheDefaultAndAreRefused) {
   struct Case {
     int tool, scan, reconstruction;
     bool svea, sectorial, phased, das;
+    int refusedLines;
   };
-  const Case cases[] = {{0, 0, 0, false, false, false, false},
-                        {1, 1, 1, true, true, false, true},
-                        {2, 2, 2, false, false, true, false},
-                        {3, 3, -1, false, false, false, false},
-                        {-1, -1, 1, false, false, false, true}};
+  const Case cases[] = {
+      {0, 0, 0, false, false, false, false, 0},  {1, 1, 1, true, true, false, true, 0},
+      {0, 2, 0, false, false, true, false, 0},   {2, 2, 2, false, false, true, false, 2},
+      {3, 3, -1, false, false, false, false, 3}, {-1, -1, 1, false, false, false, true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tool) + " " + std::to_string(c.scan) + " " +
                  std::to_string(c.reconstruction));
@@ -227,6 +240,13 @@ TEST_F(SettingsFileTest, ChoiceLinesMapAnyOtherValueToTheDefault) {
     EXPECT_EQ(s.probe.sectorialScan, c.sectorial);
     EXPECT_EQ(s.probe.phasedArrayScan, c.phased);
     EXPECT_EQ(s.options.reconstructionDas, c.das);
+    EXPECT_EQ(s.result, c.refusedLines == 0 ? kSuccess : kInvalidSettings);
+    std::size_t reports = 0;
+    for (std::size_t at = s.output.find(" is needed\n"); at != std::string::npos;
+         at = s.output.find(" is needed\n", at + 1)) {
+      ++reports;
+    }
+    EXPECT_EQ(reports, static_cast<std::size_t>(c.refusedLines)) << s.output;
   }
 }
 
@@ -261,19 +281,52 @@ TEST_F(SettingsFileTest, OptionalPhasedArrayBlock) {
   }
 }
 
-TEST_F(SettingsFileTest, UnreadableValueIsReportedAndLeftAtZero) {
+TEST_F(SettingsFileTest, ValuesThatAreNotWholeNumbersAreRefusedAndLeftAtZero) {
+  struct Case {
+    std::size_t index; // 0-based settings line
+    std::string text;
+    std::string report; // after "line "; empty when the value is accepted
+  };
+  const Case cases[] = {
+      {7, "15x40 :speed of sound [m/s]",
+       "8 (speed of sound [m/s]) holds \"15x40\"; a number is needed"},
+      {7, "1540m/s :speed of sound [m/s]",
+       "8 (speed of sound [m/s]) holds \"1540m/s\"; a number is needed"},
+      {7, "\n:speed of sound [m/s]", // an empty line first: the report names line 9 of the file
+       "9 (speed of sound [m/s]) holds no value; a number is needed"},
+      {22, "abc :Discretisation in X dimension",
+       "23 (Discretisation in X dimension) holds \"abc\"; a whole number is needed"},
+      {9, "64.5 :Number of transmitted elements",
+       "10 (Number of transmitted elements) holds \"64.5\"; a whole number is needed"},
+      {10, "99999999999 :Number of lines",
+       "11 (Number of lines) holds \"99999999999\"; a whole number is needed"},
+      {31, "yes :Do nonlinear propagation",
+       "32 (Do nonlinear propagation) holds \"yes\"; a whole number is needed"},
+      {31, "2 :Do nonlinear propagation",
+       "32 (Do nonlinear propagation) holds 2; 0 or 1 is needed"},
+      // Forms a number may take, and words after the value, are accepted.
+      {7, "1.54e3 speed :speed of sound [m/s]", ""},
+      {7, "1540:speed of sound [m/s]", ""},
+      {7, "+1540 :speed of sound [m/s]", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::vector<std::string> lines = handWrittenLines();
+    lines[c.index] = c.text;
+    const Settings s = read(joined(lines));
+    if (c.report.empty()) {
+      EXPECT_EQ(s.result, kSuccess);
+      EXPECT_EQ(s.output, "");
+      EXPECT_EQ(s.probe.soundSpeed, 1540.0f);
+    } else {
+      EXPECT_EQ(s.result, kInvalidSettings);
+      EXPECT_EQ(s.output, "Settings file " + fileName() + ": line " + c.report + "\n");
+    }
+  }
   std::vector<std::string> lines = handWrittenLines();
   lines[22] = "abc :Discretisation in X dimension";
-  lines[7] = "\n:speed of sound [m/s]"; // an empty line first: the report names line 9 of the file
-  lines[35] = ":image filename";        // no word: the colon is taken as the name
+  lines[35] = ":image filename"; // no word: the colon is taken as the name
   const Settings s = read(joined(lines));
-  EXPECT_EQ(s.result, kSuccess);
-  EXPECT_EQ(s.output, "Settings file " + fileName() +
-                          ": line 9 (speed of sound [m/s]) holds no readable value\n"
-                          "Settings file " +
-                          fileName() +
-                          ": line 24 (Discretisation in X dimension) holds no readable value\n");
-  EXPECT_EQ(s.probe.soundSpeed, 0.0f);
   EXPECT_EQ(s.space.nbX, 0);
   EXPECT_EQ(s.space.nbY, 16);
   EXPECT_EQ(s.options.imageName, ":image");
@@ -283,8 +336,9 @@ TEST_F(SettingsFileTest, ShortFileIsReportedOnce) {
   std::vector<std::string> lines = handWrittenLines();
   lines.resize(20);
   Settings s = read(joined(lines));
-  EXPECT_EQ(s.result, kSuccess);
-  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 20 of its 43 lines\n");
+  const std::string advice = "; every line holds a value followed by \" :\" and its label\n";
+  EXPECT_EQ(s.result, kInvalidSettings);
+  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 20 of its 43 lines" + advice);
   EXPECT_EQ(s.probe.gammaCoefficient, 1.1f);
   EXPECT_EQ(s.probe.apodizationTxName, "");
   EXPECT_EQ(s.space.nbX, 0);
@@ -297,13 +351,14 @@ TEST_F(SettingsFileTest, ShortFileIsReportedOnce) {
   lines.push_back("1 :phased");
   lines.push_back("-0.5 :start");
   s = read(joined(lines));
-  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 45 of its 48 lines\n");
+  EXPECT_EQ(s.result, kInvalidSettings);
+  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 45 of its 48 lines" + advice);
   EXPECT_EQ(s.probe.angleStart, -0.5f);
   EXPECT_EQ(s.probe.angleEnd, 0.0f);
   EXPECT_FALSE(s.probe.planeWave);
 
   s = read("");
-  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 0 of its 43 lines\n");
+  EXPECT_EQ(s.output, "Settings file " + fileName() + " ends after 0 of its 43 lines" + advice);
 }
 
 TEST_F(SettingsFileTest, NamesAndPathAreCutTo511Characters) {

@@ -40,6 +40,12 @@ TEST(ValidateSettings, AcceptsUsableSettings) {
   s.probe.nbLines = 0; // no line to compute is the drivers' business
   s.probe.kerf = 0.0f;
   EXPECT_EQ(validationOutput(s, kSuccess), "");
+  // The limits themselves: just above 4 f0, one column per active element,
+  // a step of the whole depth range.
+  s.probe.samplingFrequency = 14.1e6f;
+  s.space.nbX = s.probe.nbActiveElements;
+  s.space.dz = s.space.zMax - s.space.zMin;
+  EXPECT_EQ(validationOutput(s, kSuccess), "");
 }
 
 TEST(ValidateSettings, NamesTheLineAndValueOfTheFirstUnusableSetting) {
@@ -71,8 +77,23 @@ TEST(ValidateSettings, NamesTheLineAndValueOfTheFirstUnusableSetting) {
        "12 (fundamental frequency[MHz]) holds -3.5; a positive value is needed"},
       {[](Settings& s) { s.probe.samplingFrequency = 0.0f; },
        "13 (Sampling frequency[MHz]) holds 0; a positive value is needed"},
+      // Twice the second harmonic of 3.5 MHz is 14 MHz: the sampling must exceed it.
+      {[](Settings& s) { s.probe.samplingFrequency = 14e6f; },
+       "13 (Sampling frequency[MHz]) holds 14; more than 14 (twice the second harmonic of 3.5 "
+       "MHz) is needed, e.g. 28"},
+      {[](Settings& s) { s.probe.samplingFrequency = 4e6f; },
+       "13 (Sampling frequency[MHz]) holds 4; more than 14 (twice the second harmonic of 3.5 "
+       "MHz) is needed, e.g. 28"},
       {[](Settings& s) { s.space.nbX = 1; },
        "23 (Discretisation in X dimension) holds 1; at least 2 is needed"},
+      // 64 transmitted elements need 64 field columns.
+      {[](Settings& s) { s.space.nbX = 63; },
+       "23 (Discretisation in X dimension) holds 63; at least 64 is needed: one field column "
+       "per element pitch across the 64 transmitted elements of line 10 (twice as many keeps "
+       "the beam clear of the grid edges)"},
+      {[](Settings& s) { s.space.dz = 60e-3f; },
+       "27 (dz discreatisation in GASM[mm]) holds 60; a step of at most the imaged depth range "
+       "(59) is needed, better a fraction of a wavelength"},
       {[](Settings& s) { s.space.nbY = 0; },
        "24 (Discretisation in Y dimension) holds 0; at least 1 is needed"},
       {[](Settings& s) { s.space.nbZ = 1; },
