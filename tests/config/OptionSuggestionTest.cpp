@@ -27,9 +27,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SuggestionCase{"--nonlinarity", "--nonlinearity"},  // one deletion
                       SuggestionCase{"--nonlinaerity", "--nonlinearity"}, // swapped neighbours
                       SuggestionCase{"--sectoral", "--sectorial"},
-                      SuggestionCase{"-path", "--path"},       // one dash short
-                      SuggestionCase{"--Path", "--path"},      // case is an edit
-                      SuggestionCase{"--dest", "--dest_path"}, // a beginning
+                      SuggestionCase{"-path", "--path"}, // one dash short
+                      SuggestionCase{"--Path", "--path"},
+                      SuggestionCase{"--NONLINEARITY", "--nonlinearity"}, // case is not counted
+                      SuggestionCase{"--dest", "--dest_path"},            // a beginning
                       SuggestionCase{"--sig", "--signal_TX"},
                       SuggestionCase{"--bogus", ""}, // nothing close
                       SuggestionCase{"--xyz", ""}, SuggestionCase{"--", ""},

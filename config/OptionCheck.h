@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+namespace echo {
+
+// One option a program understands: its name and whether the argument after
+// it is its value.
+struct OptionSpec {
+  const char* name;
+  bool takesValue;
+};
+
+// The first thing on a command line (program name at index 0, not checked)
+// that the program does not understand, as one line of text naming it, or ""
+// when the whole line is understood: an unknown option or a stray argument
+// (with the closest known option when one is close), or an option that needs a
+// value but stands last or is followed by another option (an argument
+// starting with "--"). Options are compared without regard to ASCII letter
+// case when `ignoreCase` is set.
+std::string commandLineProblem(int argc, const char* const* argv, std::span<const OptionSpec> known,
+                               bool ignoreCase);
+
+} // namespace echo
