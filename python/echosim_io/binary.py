@@ -37,7 +37,7 @@ class BlockReader:
         size = count * dtype.itemsize
         if count < 0 or size > self.remaining:
             self.fail(
-                f"{what} needs {size} bytes at offset {self.offset}, "
+                f"reading {what} needs {size} bytes at offset {self.offset}, "
                 f"the file holds {self.remaining} more (file size {len(self.data)})"
             )
         values = np.frombuffer(self.data, dtype=dtype, count=count, offset=self.offset)

@@ -148,8 +148,9 @@ def _scan_convert(amplitude, angles, first_radius, radius_step, apex_z, nb_pixel
     fl = np.clip(line - l0, 0.0, 1.0)
     fs = np.clip(sample - s0, 0.0, 1.0)
     l1 = l0 + 1
-    value = ((1 - fl) * ((1 - fs) * amplitude[l0, s0] + fs * amplitude[l0, s0 + 1])
-             + fl * ((1 - fs) * amplitude[l1, s0] + fs * amplitude[l1, s0 + 1]))
+    value = (1 - fl) * ((1 - fs) * amplitude[l0, s0] + fs * amplitude[l0, s0 + 1]) + fl * (
+        (1 - fs) * amplitude[l1, s0] + fs * amplitude[l1, s0 + 1]
+    )
     return np.where(inside, value, np.nan), x, z
 
 
@@ -171,15 +172,23 @@ def bmode_image(nlrf: NlrfFile, geometry=None, dynamic_range=40.0, channel=None,
         return BModeImage(log_compress(amplitude.T, dynamic_range), x, depths)
     angles = line_angles(geometry, nlrf.nb_lines)
     apex = -geometry.radius if geometry.kind == "sectorial" else 0.0
-    converted, x, z = _scan_convert(amplitude, angles, depths[0] - apex, _sample_step(nlrf), apex,
-                                    nb_pixels)
+    converted, x, z = _scan_convert(
+        amplitude, angles, depths[0] - apex, _sample_step(nlrf), apex, nb_pixels
+    )
     return BModeImage(log_compress(converted, dynamic_range), x, z)
 
 
 def save_bmode_png(nlrf, png_path, geometry=None, dynamic_range=40.0, channel=None, title=None):
     """Writes the B-mode picture as a PNG: depth downwards, physical aspect ratio, mm axes."""
     image = bmode_image(nlrf, geometry, dynamic_range, channel)
-    panel = dict(values=image.decibels, extent=image.extent, vmin=-dynamic_range, vmax=0.0,
-                 cmap="gray", label="dB", title=title or f"B-mode, {dynamic_range:g} dB")
+    panel = dict(
+        values=image.decibels,
+        extent=image.extent,
+        vmin=-dynamic_range,
+        vmax=0.0,
+        cmap="gray",
+        label="dB",
+        title=title or f"B-mode, {dynamic_range:g} dB",
+    )
     save_image_panels(png_path, [panel])
     return image

@@ -7,7 +7,8 @@ Layout, little-endian, no padding:
     float32    xAxis[nbX], yAxis[nbY], planeZ[nbPlanes]                  (metres)
     float32    peakLinear, peakNonlinear[, peakExtra]  nbX*nbY*nbPlanes each (pascals),
                element (ix, iy, l) at ix + nbX * (iy + nbY * l)
-    float32    fullField  nbX*nbY*nbPlanes*nbT, (ix, iy, l, it) at ix + nbX*(iy + nbY*(l + nbPlanes*it))
+    float32    fullField  nbX*nbY*nbPlanes*nbT,
+               (ix, iy, l, it) at ix + nbX*(iy + nbY*(l + nbPlanes*it))
     float32    reducedField  nbX*nbPlanes*nbT, (ix, l, it) at ix + nbX*(l + nbPlanes*it)
 
 In numpy (C order) the peak arrays are therefore [plane, y, x], fullField is
@@ -46,7 +47,9 @@ def read_field(path):
     """Reads a pressure-field file with all its optional blocks; raises FormatError
     naming the file when a size or flag is impossible or the file is short or long."""
     reader = BlockReader(path, "pressure-field file")
-    nb_x, nb_y, nb_planes, nb_t, nb_peaks, has_full, has_reduced = reader.ints(7, "the 7-word header")
+    nb_x, nb_y, nb_planes, nb_t, nb_peaks, has_full, has_reduced = reader.ints(
+        7, "the 7-word header"
+    )
     positive_count(reader, nb_x, "nbX (word 1)")
     positive_count(reader, nb_y, "nbY (word 2)")
     positive_count(reader, nb_planes, "nbPlanes (word 3)")
@@ -92,9 +95,18 @@ def write_field(path, field):
         expected.append((field.reducedField, (nb_t, nb_planes, nb_x)))
     for array, shape in expected:
         if np.shape(array) != shape:
-            raise ValueError(f"{path}: a time-resolved field of shape {np.shape(array)} is not {shape}")
-    header = [nb_x, nb_y, nb_planes, nb_t, len(peaks), int(field.fullField is not None),
-              int(field.reducedField is not None)]
+            raise ValueError(
+                f"{path}: a time-resolved field of shape {np.shape(array)} is not {shape}"
+            )
+    header = [
+        nb_x,
+        nb_y,
+        nb_planes,
+        nb_t,
+        len(peaks),
+        int(field.fullField is not None),
+        int(field.reducedField is not None),
+    ]
     blocks = [(INT32, header)]
     blocks += [(FLOAT32, a) for a in (field.xAxis, field.yAxis, field.planeZ)]
     blocks += [(FLOAT32, a) for a in peaks + [e for e, _ in expected]]

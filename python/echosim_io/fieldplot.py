@@ -21,7 +21,17 @@ def save_field_png(field, png_path, y_index=None):
         if peak is None:
             continue
         values = 1e-3 * peak[:, y_index, :]
-        panels.append(dict(values=values, extent=extent, vmin=0.0, vmax=float(np.max(values)) or 1.0,
-                           cmap="inferno", label="kPa", title=name))
-    save_image_panels(png_path, panels,
-                      title=f"peak pressure over time, y = {1e3 * field.yAxis[y_index]:.2f} mm")
+        panels.append(
+            dict(
+                values=values,
+                extent=extent,
+                vmin=0.0,
+                vmax=float(np.max(values)) or 1.0,
+                cmap="inferno",
+                label="kPa",
+                title=name,
+            )
+        )
+    save_image_panels(
+        png_path, panels, title=f"peak pressure over time, y = {1e3 * field.yAxis[y_index]:.2f} mm"
+    )

@@ -16,8 +16,12 @@ def grid_extent(x, z):
     x and z (metres), z increasing downwards."""
     dx = x[1] - x[0] if len(x) > 1 else 1e-3
     dz = z[1] - z[0] if len(z) > 1 else 1e-3
-    return (1e3 * (x[0] - dx / 2), 1e3 * (x[-1] + dx / 2), 1e3 * (z[-1] + dz / 2),
-            1e3 * (z[0] - dz / 2))
+    return (
+        1e3 * (x[0] - dx / 2),
+        1e3 * (x[-1] + dx / 2),
+        1e3 * (z[-1] + dz / 2),
+        1e3 * (z[0] - dz / 2),
+    )
 
 
 def save_image_panels(png_path, panels, title=None, dpi=120):
@@ -35,9 +39,15 @@ def save_image_panels(png_path, panels, title=None, dpi=120):
         axes = figure.add_subplot(1, len(panels), index)
         cmap = copy.copy(colormaps[panel.get("cmap", "viridis")])
         cmap.set_bad(OUTSIDE_COLOUR)
-        shown = axes.imshow(np.ma.masked_invalid(panel["values"]), extent=panel["extent"],
-                            cmap=cmap, vmin=panel.get("vmin"), vmax=panel.get("vmax"),
-                            aspect="equal", interpolation="nearest")
+        shown = axes.imshow(
+            np.ma.masked_invalid(panel["values"]),
+            extent=panel["extent"],
+            cmap=cmap,
+            vmin=panel.get("vmin"),
+            vmax=panel.get("vmax"),
+            aspect="equal",
+            interpolation="nearest",
+        )
         axes.set_xlabel("lateral x [mm]")
         axes.set_ylabel("depth z [mm]")
         axes.set_title(panel.get("title", ""))

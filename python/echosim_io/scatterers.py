@@ -43,8 +43,10 @@ def read_scatterers(path):
 
 def write_scatterers(path, scatterers):
     """Writes a set (any four equal-length arrays in metres) as a scatterer file."""
-    arrays = [np.asarray(a, dtype=np.float32).ravel() for a in
-              (scatterers.x, scatterers.y, scatterers.z, scatterers.amplitude)]
+    arrays = [
+        np.asarray(a, dtype=np.float32).ravel()
+        for a in (scatterers.x, scatterers.y, scatterers.z, scatterers.amplitude)
+    ]
     if len({len(a) for a in arrays}) != 1:
         raise ValueError(f"{path}: x, y, z and amplitude differ in length")
     write_blocks(path, [(INT32, [len(arrays[0])])] + [(FLOAT32, a) for a in arrays])

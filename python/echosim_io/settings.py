@@ -55,7 +55,13 @@ LINES = (
     (38, "fieldFilesPath", "p", "path of field files", None),
     (39, "propagationTool", "d", "Used nonlinear propagation tools (0:GASM, 1:SVEA)", 1),
     (40, "scanType", "d", "Scan type (0:Linear, 1:sectorial, 2:Phased array)", 1),
-    (41, "reconstructionMethod", "d", "Reconstruction method (0:spatial impulse response, 1:D&S)", 1),
+    (
+        41,
+        "reconstructionMethod",
+        "d",
+        "Reconstruction method (0:spatial impulse response, 1:D&S)",
+        1,
+    ),
     (42, "sectorialRadius", "f", "Sectorial radius [mm]", 1e-3),
     (43, "phasedArrayAngle", "f", "Angle range for phased array scanning (degree)", 1.0),
 )
@@ -117,7 +123,7 @@ class Settings:
 
     @property
     def scan(self):
-        """"linear", "sectorial" or "phased", the geometry of the image lines."""
+        """ "linear", "sectorial" or "phased", the geometry of the image lines."""
         if self.phased_array:
             return "phased"
         return "sectorial" if self.sectorial else "linear"
@@ -125,7 +131,9 @@ class Settings:
     def write(self, path):
         """Writes the canonical form: "%f", "%d" or "%s", then " :" and the label."""
         specs = LINES + (BLOCK if self.has_block else ())
-        text = "".join(f"{_format(kind, self.values[key])} :{label}\n" for _, key, kind, label, _ in specs)
+        text = "".join(
+            f"{_format(kind, self.values[key])} :{label}\n" for _, key, kind, label, _ in specs
+        )
         temporary = os.fspath(path) + ".part"
         with open(temporary, "w", encoding="utf-8") as file:
             file.write(text)
@@ -149,7 +157,7 @@ class _Lines:
         self.lines = text.splitlines()
         self.index = 0
 
-    def next_value_line(self, line, skip_blank):
+    def next_value_line(self, skip_blank):
         while skip_blank and self.index < len(self.lines) and not self.lines[self.index].strip():
             self.index += 1
         if self.index >= len(self.lines):
@@ -158,10 +166,12 @@ class _Lines:
         return self.lines[self.index - 1]
 
     def fail(self, line, label, reason):
-        raise FormatError(self.path, f"settings line {line} ({label}), file line {self.index}: {reason}")
+        raise FormatError(
+            self.path, f"settings line {line} ({label}), file line {self.index}: {reason}"
+        )
 
     def value(self, line, kind, label):
-        text = self.next_value_line(line, skip_blank=kind != "p")
+        text = self.next_value_line(skip_blank=kind != "p")
         if text is None:
             raise FormatError(self.path, f"the settings file ends before line {line} ({label})")
         if kind == "p":
@@ -200,15 +210,12 @@ def read_settings(path):
         lines = _Lines(path, file.read())
     values = {key: lines.value(line, kind, label) for line, key, kind, label, _ in LINES}
     # The block is there when line 44 holds an integer other than 2.
-    start = lines.index
-    marker = lines.next_value_line(44, skip_blank=True)
+    marker = lines.next_value_line(skip_blank=True)
     words = marker.split() if marker is not None else []
     values["phasedArrayBlock"] = _number(words[0], int) if words else NO_BLOCK
     if values["phasedArrayBlock"] is None:
         lines.fail(44, BLOCK[0][3], f"{words[0]!r} is not an integer")
-    if values["phasedArrayBlock"] == NO_BLOCK:
-        lines.index = start
-    else:
+    if values["phasedArrayBlock"] != NO_BLOCK:
         for line, key, kind, label, _ in BLOCK[1:]:
             values[key] = lines.value(line, kind, label)
     return Settings(values, path)
