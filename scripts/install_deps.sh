@@ -2,6 +2,7 @@
 # Installs what the build needs on a Debian machine, only the packages that are missing.
 set -euo pipefail
 packages=(g++ cmake make libfftw3-dev googletest libgtest-dev libbenchmark-dev)
+packages+=(python3-numpy python3-matplotlib python3-pytest) # python/ package and its tests
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
