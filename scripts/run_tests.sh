@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the tests twice: a Release build, then the library and tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; then the Python
+# package's tests, which also run the Release programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install_deps.sh
@@ -14,3 +15,8 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DECHOSIM_SANITIZE=ON >/de
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+# Debian's interpreter, where install_deps.sh put numpy, matplotlib and pytest;
+# no bytecode or cache files are left in the tree.
+PYTHONDONTWRITEBYTECODE=1 ECHOSIM_BIN_DIR="$PWD/build" \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider python/tests
