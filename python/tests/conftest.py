@@ -13,7 +13,7 @@ sys.path.insert(0, str(PYTHON_DIR))
 
 def program(name):
     """Path of a built program: ECHOSIM_BIN_DIR, else the Release build in build/."""
-    directory = pathlib.Path(os.environ.get("ECHOSIM_BIN_DIR", REPO_DIR / "build"))
+    directory = pathlib.Path(os.environ.get("ECHOSIM_BIN_DIR", REPO_DIR / "build")).resolve()
     path = directory / name
     if not os.access(path, os.X_OK):
         pytest.skip(f"{path} is not built (set ECHOSIM_BIN_DIR to the directory of the programs)")
