@@ -46,6 +46,8 @@ def scan_geometry(nlrf, settings=None, scan=None, radius=None, angle_range=None,
     pitch = nlrf.header["pitch"]
     if scan == "sectorial" and not radius > 0.5 * pitch:
         raise ValueError(f"a sectorial scan needs a radius above half the pitch, not {radius} m")
+    if scan == "phased" and nlrf.nb_lines > 1 and not abs(angle_range) > 0:
+        raise ValueError("a phased-array scan of several lines needs a non-zero angle range")
     return ScanGeometry(scan, pitch, radius, angle_range, plane_wave and scan == "phased")
 
 
@@ -164,7 +166,11 @@ def bmode_image(nlrf: NlrfFile, geometry=None, dynamic_range=40.0, channel=None,
         amplitude = envelope(_compound_plane_waves(nlrf, geometry))
         x = (np.arange(nlrf.nb_channels) - (nlrf.nb_channels - 1) / 2) * geometry.pitch
         return BModeImage(log_compress(amplitude.T, dynamic_range), x, depths)
+    if nlrf.nb_samples < 2:
+        raise ValueError("a B-mode picture needs at least 2 samples per line")
     picked = nlrf.nb_channels // 2 if channel is None else channel
+    if not 0 <= picked < nlrf.nb_channels:
+        raise ValueError(f"channel {picked} is not among the {nlrf.nb_channels} of each line")
     amplitude = envelope(nlrf.data[:, picked, :])
     if geometry.kind == "linear" or nlrf.nb_lines < 2:
         # A single steered line has no fan to fill: it is shown as a vertical strip.
