@@ -42,7 +42,8 @@ SLURM (the same lines as a job array on a cluster instead of this machine):
                         2-00:00:00; default: the partition's)
   --mem SIZE            memory of each job (500M, 4G; default: the cluster's)
   --lines-per-task K    lines one array task computes one after the other
-                        (default 1)
+                        (default 1; clusters cap the tasks of an array, often
+                        at 1000)
   --sbatch OPTION       one more option for every sbatch call, repeatable
                         (--sbatch --account=lab --sbatch --qos=long)
   --wait                stay until the merge job has ended, showing progress;
@@ -390,8 +391,9 @@ run_line() {
 # The merged image and its picture; fails unless the merged file holds every line.
 stitch() {
   local expected
+  rm -f "$merged_file"
   "$rfstitch" --setting "$stitch_settings" --dest_path "$dest" "${stitch_options[@]}" \
-    >"$run_dir/rfstitch.log" 2>&1 || true
+    >"$run_dir/rfstitch.log" 2>&1 || return 1
   expected=$(($(nlrf_size_from_header "$(line_file 1)") * nb_lines - 72 * (nb_lines - 1)))
   [ -f "$merged_file" ] && [ "$(stat -c %s "$merged_file")" = "$expected" ]
 }
@@ -556,6 +558,7 @@ submit() {
 follow_jobs() {
   local jobs_list=$1 queued tries=0
   declare -A counted=()
+  trap 'end_progress; say "the jobs go on; follow them with: squeue -j $jobs_list"; exit 130' INT TERM
   pass_start=$SECONDS
   pass_done=0
   show_progress
