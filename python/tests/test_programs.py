@@ -49,6 +49,14 @@ TINY = dict(
 )
 
 
+def tiny_settings(**changes):
+    """The linear example's settings on the tiny grid, with `changes`."""
+    settings = read_settings(REPO_DIR / "examples" / "linear" / "save_settings.txt")
+    for key, value in {**TINY, **changes}.items():
+        settings[key] = value
+    return settings
+
+
 def run(arguments, directory, expect_success=True):
     result = subprocess.run(
         [str(a) for a in arguments], cwd=directory, capture_output=True, text=True, timeout=120
@@ -64,9 +72,7 @@ def scan(tmp_path_factory):
     echosim, rfstitch = program("echosim"), program("rfstitch")
     directory = tmp_path_factory.mktemp("scan")
     (directory / "nlrf_file").mkdir()
-    settings = read_settings(REPO_DIR / "examples" / "linear" / "save_settings.txt")
-    for key, value in TINY.items():
-        settings[key] = value
+    settings = tiny_settings()
     settings.write(directory / "save_settings.txt")
     count = len(REFLECTOR_DEPTHS)
     write_scatterers(
@@ -163,3 +169,44 @@ def test_a_b_mode_png_of_the_merged_image(scan, tmp_path):
     merged = read_nlrf(directory / "nlrf_file" / "tiny_merge.nlrf")
     save_bmode_png(merged, tmp_path / "tiny.png", scan_geometry(merged, settings))
     assert is_png(tmp_path / "tiny.png")
+
+
+@pytest.mark.parametrize("scan_type, radius, line", [(2, 0.0, 8), (1, 40.0, 8)])
+def test_a_reflector_is_drawn_where_it_lies_in_a_sector_scan(tmp_path, scan_type, radius, line):
+    """A phased-array (angles -20...20 degrees) or curved-array (radius 40 mm) scan of 11
+    lines with one reflector on line `line`, 16 mm from the array face."""
+    echosim, rfstitch = program("echosim"), program("rfstitch")
+    (tmp_path / "nlrf_file").mkdir()
+    settings = tiny_settings(
+        nbActiveElements=16,
+        nbLines=11,
+        xMax=10.0,
+        saveAllField=0,
+        scanType=scan_type,
+        sectorialRadius=radius,
+        phasedArrayAngle=20.0,
+    )
+    settings.write(tmp_path / "save_settings.txt")
+    apex = radius * 1e-3
+    if scan_type == 2:
+        angle = np.radians(-20.0 + line * 4.0)
+        step = np.radians(4.0)
+    else:
+        step = 2 * np.arcsin(settings.si("pitch") / (2 * apex))
+        angle = (line - 11 // 2) * step
+    distance = apex + 0.016
+    position = (distance * np.sin(angle), distance * np.cos(angle) - apex)
+    write_scatterers(tmp_path / "one.bin", Scatterers([position[0]], [0.0], [position[1]], [1.0]))
+    run([echosim, "--path", "save_settings.txt", "--scatterers", "one.bin"], tmp_path)
+    run([rfstitch, "--setting", "save_settings.txt"], tmp_path)
+
+    image = read_nlrf(tmp_path / "nlrf_file" / "tiny_merge.nlrf")
+    picture = save_bmode_png(image, tmp_path / "sector.png", scan_geometry(image, settings))
+    iz, ix = np.unravel_index(np.nanargmax(picture.decibels), picture.decibels.shape)
+    x, z = picture.x[ix], picture.z[iz] + apex
+    assert np.arctan2(x, z) == pytest.approx(angle, abs=step / 2)
+    # The envelope peaks within the pulse that follows the echo of the reflector's distance.
+    pulse_length = (
+        settings["nbCycles"] / settings.si("centralFrequency") * settings["soundSpeed"] / 2
+    )
+    assert 0.0 <= np.hypot(x, z) - distance <= pulse_length
