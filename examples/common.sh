@@ -1,17 +1,20 @@
 # Shared steps of the example scripts (sourced, not run).
 # An example runs in out/<name>/ at the top of the repository: it copies its
-# settings there, builds its media with make_media, computes every RF line with
+# settings there, builds its media with phantomgen, computes every RF line with
 # one echosim process per line (as many at a time as there are cores) and
-# merges the lines with rfstitch into the image and its B-mode picture.
+# merges the lines with rfstitch into the image and its B-mode pictures.
+# ECHOSIM_BUILD_DIR (default build/) names the build with the programs,
+# ECHOSIM_OUT_DIR (default out/) where the examples run.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bin=$repo/build
+bin=$(cd "${ECHOSIM_BUILD_DIR:-$repo/build}" && pwd)
+out=${ECHOSIM_OUT_DIR:-$repo/out}
 jobs=$(nproc)
 
 # start_example <name>: fresh working directory with the example's settings.
 start_example() {
-  work=$repo/out/$1
+  work=$out/$1
   rm -rf "$work"
   mkdir -p "$work/nlrf_file" "$work/logs"
   cp "$repo/examples/$1/save_settings.txt" "$work/"
@@ -20,9 +23,9 @@ start_example() {
   echo "== example $1: $nb_lines lines in $work"
 }
 
-# make_media <arguments of make_media>
-make_media() {
-  "$bin/examples/make_media" save_settings.txt "$@"
+# phantomgen <options of phantomgen>: media sized from this example's settings.
+phantomgen() {
+  "$bin/phantomgen" --setting save_settings.txt "$@"
 }
 
 # run_line <settings file> <line> <echosim options...>: one line, its console in logs/.
@@ -52,8 +55,12 @@ run_lines_sharing_field() {
   run_lines reuse_settings.txt 2 "$@"
 }
 
-# stitch: merged image and B-mode picture (MetaImage pair) in nlrf_file/.
+# stitch [rfstitch options]: merged image and B-mode pictures (MetaImage pair
+# and PNG) in nlrf_file/.
 stitch() {
-  "$bin/rfstitch" --setting save_settings.txt --mhd
-  echo "B-mode picture: $work/nlrf_file/$(sed -n 36p save_settings.txt | cut -d' ' -f1)_merge.mhd"
+  "$bin/rfstitch" --setting save_settings.txt --mhd --png "$@"
+  local image
+  image=$work/nlrf_file/$(sed -n 36p save_settings.txt | cut -d' ' -f1)_merge
+  echo "RF image: $image.nlrf"
+  echo "B-mode picture: $image.mhd (MetaImage) and $image.png"
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -87,7 +88,9 @@ ErrorCode writeRaw(const std::string& fileName, const std::vector<unsigned char>
   return kSuccess;
 }
 
-ErrorCode writeHeader(const std::string& fileName, const std::string& rawName,
+// The header names its raw file without a directory: MetaImage readers take
+// ElementDataFile relative to the header, so the pair opens from anywhere.
+ErrorCode writeHeader(const std::string& fileName, const std::string& rawLeafName,
                       const NlrfHeader& header, std::int32_t nbLines, std::int32_t nbSamples) {
   std::FILE* file = std::fopen(fileName.c_str(), "w");
   if (file == nullptr) {
@@ -106,7 +109,7 @@ ErrorCode writeHeader(const std::string& fileName, const std::string& rawName,
   std::fprintf(file, "ElementSpacing = %.5f %.5f 1.0\n", axialMm, lateralMm);
   std::fprintf(file, "DimSize = %d %d 1\n", kPicturePixelsPerLine, nbLines);
   std::fprintf(file, "ElementType = MET_UCHAR\n");
-  std::fprintf(file, "ElementDataFile = %s\n", rawName.c_str());
+  std::fprintf(file, "ElementDataFile = %s\n", rawLeafName.c_str());
   std::fprintf(file, "ElementNumberOfChannels = 1\n\n");
   const bool failed = std::ferror(file) != 0;
   if (std::fclose(file) != 0 || failed) {
@@ -152,7 +155,8 @@ ErrorCode writeMergedMetaImage(std::span<const float> image, const NlrfHeader& h
       std::min(static_cast<std::size_t>(linesWord * static_cast<float>(kPicturePixelsPerLine)),
                picture.size());
   const ErrorCode rawResult = writeRaw(rawName, picture, rawBytes);
-  const ErrorCode headerResult = writeHeader(headerName, rawName, header, nbLines, nbSamples);
+  const ErrorCode headerResult = writeHeader(
+      headerName, std::filesystem::path(rawName).filename().string(), header, nbLines, nbSamples);
   return rawResult != kSuccess ? rawResult : headerResult;
 }
 

@@ -6,5 +6,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install_deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target echosim rfstitch psfbench make_media
+cmake --build build -j "$(nproc)" --target echosim rfstitch psfbench phantomgen
 exec "examples/${1:-linear}/run.sh"

@@ -1,48 +1,53 @@
 // Line merging program: joins the per-line .nlrf files of an image into one
-// file and optionally writes its B-mode picture.
+// file and optionally writes its B-mode pictures (MetaImage, PNG).
 #include <cstdio>
 
+#include "apps/rfstitch/HelpText.h"
+#include "apps/rfstitch/PictureLayout.h"
+#include "apps/rfstitch/RfstitchCommandLine.h"
 #include "config/ErrorCode.h"
+#include "config/Probe.h"
+#include "config/SimulationOptions.h"
+#include "config/Space.h"
 #include "io/LineMerge.h"
-#include "simulation/CommandLine.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Executable file to merge the produced RF lines. The excutable file must be located at the "
-    "same place as echosim.\n\nThe executable has to be launch with :\n./rfstitch --setting "
-    "setting_file [option]\n\n  --setting setting_file: this option is neccessary to indicate "
-    "where the setting file is save\nAn optionnal argument is defined by: \n\n  --debug: put on "
-    "the debug mode and display outputs in the console\n\n";
-
-// --setting (or --path when --setting is absent) is required; it and
-// --dest_path take the following argument as their value.
-echo::ErrorCode readOptions(const echo::CommandLine& commandLine, echo::LineMergeOptions& options) {
-  options.debug = commandLine.has("--debug");
-  options.writePicture = commandLine.has("--mhd");
-  const char* settingsOption = commandLine.has("--setting") ? "--setting" : "--path";
-  if (!commandLine.has(settingsOption)) {
-    return echo::kMissingSettingsOption;
+echo::ErrorCode merge(echo::RfstitchRequest& request) {
+  echo::Probe probe;
+  echo::Space space;
+  echo::SimulationOptions settings;
+  echo::ErrorCode code =
+      echo::readMergeSettings(request.merge.settingsFile, probe, space, settings);
+  echo::ImageGeometry pngGeometry;
+  if (code == echo::kSuccess && request.merge.writePng) {
+    if (request.timeGainFromSettings) {
+      request.merge.png.tgcDbPerCm = echo::twoWayAttenuationDbPerCm(probe);
+    }
+    code = echo::placePictureTraces(request, probe, space, settings, pngGeometry);
   }
-  const char* const valued[] = {settingsOption, "--dest_path"};
-  if (const char* missing = commandLine.firstOptionWithoutValue(valued, 2)) {
-    std::printf("The option %s needs a value\n", missing);
-    return echo::kMissingSettingsOption;
+  if (code == echo::kSuccess) {
+    code = echo::mergeLineFiles(request.merge, settings, probe.nbLines, pngGeometry);
   }
-  options.settingsFile = commandLine.value(settingsOption);
-  if (commandLine.has("--dest_path")) {
-    options.destination = commandLine.value("--dest_path") + "/";
-  }
-  return echo::kSuccess;
+  return code;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  echo::LineMergeOptions options;
-  echo::ErrorCode code = readOptions(echo::CommandLine(argc, argv), options);
-  if (code == echo::kSuccess) {
-    code = echo::mergeLineFiles(options);
+  echo::RfstitchRequest request;
+  echo::ErrorCode code = echo::kMissingSettingsOption;
+  switch (echo::readRfstitchCommandLine(argc, argv, request)) {
+  case echo::CommandLineVerdict::help:
+    std::printf("%s%s", echo::kRfstitchUsage, echo::kRfstitchHelpMore);
+    return 0;
+  case echo::CommandLineVerdict::refused:
+    return 1;
+  case echo::CommandLineVerdict::missingSettings:
+    break;
+  case echo::CommandLineVerdict::run:
+    code = merge(request);
+    break;
   }
   if (code == echo::kSuccess) {
     return 0;
@@ -52,6 +57,6 @@ int main(int argc, char** argv) {
   } else if (code == echo::kNlrfFileError) {
     std::printf("Error opening the nlrf files\n");
   }
-  std::printf("%s", kUsage);
+  std::printf("%s", echo::kRfstitchUsage);
   return 1;
 }

@@ -3,7 +3,6 @@
 # attenuation: 96 lines, GASM propagation, spatial-impulse-response echoes.
 source "$(dirname "$0")/../common.sh"
 start_example linear
-make_media Fetus 30 scatterers.bin
-make_media beta 4.3 beta.bin
+phantomgen --phantom Fetus --density 30 --beta Homogeneous --value 4.3
 run_lines_sharing_field --scatterers scatterers.bin --nonlinearity beta.bin
 stitch

@@ -4,7 +4,6 @@
 # one plane-wave beamformed trace per element position (48 channels a line).
 source "$(dirname "$0")/../common.sh"
 start_example phased_plane_wave
-make_media Grid 5 scatterers.bin
-make_media beta 3.5 beta.bin
+phantomgen --phantom Grid --density 5 --beta Homogeneous --value 3.5
 run_lines save_settings.txt 1 --scatterers scatterers.bin --nonlinearity beta.bin
 stitch

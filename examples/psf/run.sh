@@ -6,9 +6,8 @@
 # phantom is then imaged line by line by echosim.
 source "$(dirname "$0")/../common.sh"
 start_example psf
-make_media axial 8 reflectors.bin
-make_media Cyst 10 cyst_scatterers.bin
-make_media beta 3.5 beta.bin
+phantomgen --phantom Axial --density 8 --scatterers reflectors.bin
+phantomgen --phantom Cyst --density 10 --scatterers cyst_scatterers.bin --beta Homogeneous --value 3.5
 run_lines_sharing_field --scatterers reflectors.bin --nonlinearity beta.bin
 "$bin/rfstitch" --setting save_settings.txt
 mv nlrf_file/psf_merge.nlrf phantom_img_8frames_psf.nlrf

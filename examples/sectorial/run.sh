@@ -4,7 +4,6 @@
 # its own frame and reads the one transmitted field of the homogeneous medium.
 source "$(dirname "$0")/../common.sh"
 start_example sectorial
-make_media Cyst 10 scatterers.bin
-make_media beta 3.5 beta.bin
+phantomgen --phantom Cyst --density 10 --beta Homogeneous --value 3.5
 run_lines_sharing_field --scatterers scatterers.bin --nonlinearity beta.bin
 stitch

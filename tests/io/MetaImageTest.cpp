@@ -90,10 +90,8 @@ TEST_F(MetaImageTest, LogCompressionOverFortyDecibels) {
                                   "ElementSpacing = 0.18311 0.24414 1.0\n"
                                   "DimSize = 256 3 1\n"
                                   "ElementType = MET_UCHAR\n"
-                                  "ElementDataFile = " +
-                                      rawName +
-                                      "\n"
-                                      "ElementNumberOfChannels = 1\n\n");
+                                  "ElementDataFile = img_merge.raw\n"
+                                  "ElementNumberOfChannels = 1\n\n");
 }
 
 // 511 samples are decimated by B = 2: pixel k averages samples 2k and 2k+1,

@@ -216,10 +216,9 @@ TEST_F(RfstitchTest, CommandLineAndSettingsFaults) {
   const Case cases[] = {
       {"", kUsage},
       {"--mhd --debug", kUsage},
-      {"--setting absent.txt", "Error opening the settings files\n" + kUsage},
-      {"--mhd --setting", "The option --setting needs a value\n" + kUsage},
-      {"--setting save_settings.txt --dest_path",
-       "The option --dest_path needs a value\n" + kUsage},
+      {"--setting absent.txt", "Cannot open the settings file absent.txt: No such file or "
+                               "directory\nError opening the settings files\n" +
+                                   kUsage},
       {"--setting save_settings.txt",
        "No line to merge: the settings file save_settings.txt sets the number of lines to 0\n" +
            kUsage},
