@@ -10,6 +10,7 @@
 #include "config/Probe.h"
 #include "config/Space.h"
 #include "medium/Scatterers.h"
+#include "propagation/PlaneAccumulation.h"
 #include "propagation/PressureField.h"
 #include "rf/FieldCell.h"
 #include "rf/LineSynthesis.h"
@@ -59,8 +60,8 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis& input, std::int32_t line,
   const DepthPlanes planes{field.fieldZ.data(), field.nbFieldPlanes,
                            field.fieldZ[1] - field.fieldZ[0]};
   const auto nbElements = static_cast<float>(probe.nbElements);
-  const std::size_t timeStride =
-      sizeOf(field.nbX) * sizeOf(field.nbY) * sizeOf(field.nbFieldPlanes);
+  const std::size_t planeBlock = sizeOf(field.nbX) * sizeOf(field.nbY);
+  const std::size_t timeStride = planeBlock * sizeOf(field.nbFieldPlanes);
 
   for (std::size_t k = 0; k < sizeOf(scatterers.windowCount); ++k) {
     const auto s = static_cast<std::size_t>(scatterers.selection[k]);
@@ -73,14 +74,16 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis& input, std::int32_t line,
       continue; // outside the stored field
     }
 
-    // The field is stored in retarded time along z: a scatterer off the line
-    // axis is reached later by the extra path lengthFromOrigin - z.
-    const float lengthFromOrigin = sqrtRounded(y * y + x * x + z * z);
-    const double lateShift = static_cast<double>((lengthFromOrigin - z) / c * fs) + 0.5;
-    if (!(lateShift > -1.0 && lateShift < static_cast<double>(n))) {
-      continue; // no trace can hold the waveform
-    }
-    const auto shift = static_cast<std::int32_t>(lateShift);
+    // The stored planes are in retarded time: index l of the plane at depth zp
+    // holds window sample l + round(zp / c fs), and the emission starts at
+    // window sample sourceStartIndex. Sample l therefore reaches the plane
+    // (l + round(zp / c fs) - sourceStartIndex) / fs after the transmission,
+    // and the scatterer, off the plane by z - zp, (z - zp) / c later. Counted
+    // in trace samples (from 2 zMin / c) this is l + transmitOrigin.
+    const float planeZ = field.fieldZ[static_cast<std::size_t>(cell) / planeBlock];
+    const float transmitOrigin =
+        static_cast<float>(planeDelaySamples(planeZ, c, fs) - probe.sourceStartIndex) +
+        ((z - planeZ) / c - firstSampleTime) * fs;
 
     for (std::size_t l = 0; l < waveform.size(); ++l) {
       waveform[l] = share * field.fullField[static_cast<std::size_t>(cell) + l * timeStride];
@@ -90,21 +93,18 @@ ErrorCode synthesizeDelayAndSum(const LineSynthesis& input, std::int32_t line,
       const float ey = y - element.y;
       const float ex = x - element.x;
       const float receiveLength = sqrtRounded(ey * ey + z * z + ex * ex);
-      const float delaySamples =
-          std::fabs(firstSampleTime - (receiveLength + lengthFromOrigin) / c) * fs + 1.5f;
-      if (!(delaySamples < static_cast<float>(n))) {
+      // The echo reaches element j after the receive travel time.
+      const float startSample = std::floor(transmitOrigin + receiveLength / c * fs + 0.5f);
+      // A waveform that would run past the end of the trace is dropped whole;
+      // samples that arrive before the first trace time are not recorded.
+      if (!(startSample > -static_cast<float>(nbT) && startSample <= static_cast<float>(n - nbT))) {
         continue;
       }
-      const auto delay = static_cast<std::int32_t>(delaySamples);
-      // A waveform that would not fit in the trace is dropped whole; the start
-      // test also covers an emission that began before the field window.
-      const std::int32_t start = std::max(delay - probe.sourceStartIndex, 0);
-      if (shift + nbT + delay >= n || start > n - nbT) {
-        continue;
-      }
-      float* trace = channelBuffer + j * sizeOf(n) + sizeOf(start);
-      for (std::size_t l = 0; l < waveform.size(); ++l) {
-        trace[l] += waveform[l];
+      const auto start = static_cast<std::int32_t>(startSample);
+      const std::size_t skipped = sizeOf(-start);
+      float* trace = channelBuffer + j * sizeOf(n);
+      for (std::size_t l = skipped; l < waveform.size(); ++l) {
+        trace[static_cast<std::size_t>(start + static_cast<std::int32_t>(l))] += waveform[l];
       }
     }
   }

@@ -31,23 +31,25 @@ RfScene delayAndSumScene() {
   return scene;
 }
 
-// On the axis R0 = z and the first element delay is |T0 - 2z/c| fs + 1.5
-// samples; the waveform starts sourceStartIndex samples earlier, at 0 at the
-// earliest.
+// On the axis, index l of the plane at depth z holds the field
+// l + round(z / c fs) - sourceStartIndex samples after the emission starts;
+// the echo reaches the element at the line origin z / c later, and sample 0
+// of the trace is at 2 zMin / c. Samples that would fall before it are not
+// recorded; the amplitude is shared among the three elements.
 TEST(DelayAndSum, OnAxisScattererPlacesTheWaveformAtItsRoundTrip) {
   const double depth = 9.0e-3;
-  const double t0 = 2.0 * RfScene::kZMin / RfScene::kSoundSpeed;
-  const auto delay = static_cast<std::int32_t>(
-      std::fabs(t0 - (depth + depth) / RfScene::kSoundSpeed) * RfScene::kSamplingFrequency + 1.5);
-  ASSERT_EQ(delay, 209); // 4 mm there and back at 40 MHz (207.8 samples), plus 1.5
-  for (const std::int32_t sourceStart : {0, 10, delay + 5}) {
+  const double perMetre = RfScene::kSamplingFrequency / RfScene::kSoundSpeed;
+  const auto arrival = static_cast<std::int32_t>(
+      std::lround(std::floor(depth * perMetre + 0.5) + (depth - 2.0 * RfScene::kZMin) * perMetre));
+  ASSERT_EQ(arrival, 208); // 234 samples to the plane, 4 mm back short of 10 mm
+  for (const std::int32_t sourceStart : {0, 10, arrival + 5}) {
     RfScene scene = delayAndSumScene();
     scene.probe.sourceStartIndex = sourceStart;
     scene.setScatterers({{0.0f, 0.0f, static_cast<float>(depth), 1.5f}});
     ASSERT_EQ(scene.run(0), kSuccess);
     const float* centre = scene.outputTrace(1);
-    const auto start = static_cast<std::size_t>(std::max(delay - sourceStart, 0));
-    for (std::size_t k = 0; k < scene.samples(); ++k) {
+    const std::int32_t start = arrival - sourceStart;
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(scene.samples()); ++k) {
       const bool inside = k >= start && k < start + kFieldSamples;
       const float expected = inside ? 0.5f * static_cast<float>(k - start + 1) : 0.0f;
       ASSERT_EQ(centre[k], expected) << "sample " << k << " source start " << sourceStart;
@@ -56,16 +58,16 @@ TEST(DelayAndSum, OnAxisScattererPlacesTheWaveformAtItsRoundTrip) {
 }
 
 // The waveform of a scatterer whose echo would run past the trace is dropped
-// whole: the on-axis echo of 9 mm needs 209 + 8 samples and one more.
+// whole: the on-axis echo of 9 mm needs 208 + 8 samples.
 TEST(DelayAndSum, WaveformThatDoesNotFitIsDropped) {
-  for (const std::int32_t n : {217, 218}) {
+  for (const std::int32_t n : {215, 216}) {
     RfScene scene = delayAndSumScene();
     scene.space.nbSamples = n;
     scene.setScatterers({{0.0f, 0.0f, 9.0e-3f, 1.0f}});
     ASSERT_EQ(scene.run(0), kSuccess);
     const float* centre = scene.outputTrace(1);
     const bool silent = std::all_of(centre, centre + n, [](float v) { return v == 0.0f; });
-    EXPECT_EQ(silent, n == 217) << n;
+    EXPECT_EQ(silent, n == 215) << n;
   }
 }
 
