@@ -43,13 +43,12 @@ ElementResponseModel makeElementResponseModel(const Probe& probe, const Space& s
   model.samplingFrequency = probe.samplingFrequency;
   model.firstSampleTime = 2.0f * space.zMin / probe.soundSpeed;
   model.elementArea = probe.elementWidth * probe.height;
-  model.height = probe.height;
   model.nbSamples = space.nbSamples;
   model.nbSubElements = subElementCount(probe.height, probe.elementWidth);
   if (model.nbSubElements > 0) {
-    model.halfSubElementHeight = probe.height / static_cast<float>(2 * model.nbSubElements);
+    model.subElementHeight = probe.height / static_cast<float>(model.nbSubElements);
   }
-  model.halfElementWidth = probe.elementWidth * 0.5f;
+  model.elementWidth = probe.elementWidth;
   // Linear and sectorial scans have angleStart = angleStep = 0.
   const float steering = static_cast<float>(line) * probe.angleStep + probe.angleStart;
   model.sinSteer = sinRounded(steering);
@@ -83,7 +82,7 @@ void addSubElementResponses(const ElementResponseModel& model, float* rows,
   const std::int32_t n = model.nbSamples;
   const float c = model.soundSpeed;
   const float fs = model.samplingFrequency;
-  const float halfSlice = model.halfSubElementHeight;
+  const float sliceHeight = model.subElementHeight;
   float* fundamental = rows;
   float* harmonic = rows + n;
 
@@ -92,23 +91,29 @@ void addSubElementResponses(const ElementResponseModel& model, float* rows,
   const float steeredPathTime = (model.cosSteer * z + model.sinSteer * dx) / c;
   const float traceOrigin =
       model.firstSampleTime - model.sinSteer * element.x / c - element.y * model.cosSteer / c;
-  const float lateralArm = std::fabs(dx) * halfSlice;
+  // Far field of a rectangular slice (width a along x, height b along y) seen
+  // from lateral offset X and elevation offset Y at distance R: the path
+  // difference over the face, (X x + Y y) / R, spreads uniformly over a|X| / R
+  // and over b|Y| / R, and the two spreads convolve into a trapezoid centred on
+  // R / c that lasts (a|X| + b|Y|) / (c R) and rises in min(a|X|, b|Y|) / (c R).
+  const float lateralSpread = std::fabs(dx) * model.elementWidth;
   const float dx2 = dx * dx;
   const float z2 = z * z;
   const auto slices = static_cast<float>(nbSlices);
-
   for (std::int32_t m = 0; m < nbSlices; ++m) {
-    // Signed elevation offset between the scatterer and the slice centre.
-    const float offset =
-        (static_cast<float>(m) + 0.5f) * 2.0f * halfSlice + dy - model.height * 0.5f;
+    // Elevation offset between the scatterer and the slice centre, the centres
+    // at (m + 0.5 - o / 2) b: the factor is exact, so mirrored slices are exact
+    // negatives and scatterers at +y and -y meet the same offsets.
+    const float centre = (static_cast<float>(m) + 0.5f - slices * 0.5f) * sliceHeight;
+    const float offset = centre + dy;
     const float distance = sqrtRounded(offset * offset + dx2 + z2);
     if (!(distance > 0.0f)) {
       continue; // a scatterer on the slice face has no far-field response
     }
-    const float elevationArm = offset * model.halfElementWidth;
+    const float elevationSpread = std::fabs(offset) * sliceHeight;
     const float travel = c * distance;
-    const float shortSpan = std::min(elevationArm, lateralArm) / travel;
-    const float longSpan = std::max(elevationArm, lateralArm) / travel;
+    const float shortSpan = std::min(elevationSpread, lateralSpread) / travel;
+    const float longSpan = std::max(elevationSpread, lateralSpread) / travel;
 
     const float t1 = distance / c + steeredPathTime - (longSpan + shortSpan) * 0.5f;
     const float t2 = t1 + shortSpan;
@@ -119,8 +124,15 @@ void addSubElementResponses(const ElementResponseModel& model, float* rows,
     const std::int32_t k3 = cornerSample(fs * std::fabs(traceOrigin - t3) + 0.5f, n);
     const std::int32_t k4 = cornerSample(fs * std::fabs(traceOrigin - t4) + 0.5f, n);
 
-    const float plateau = model.elementArea / (kFourPi * distance) / slices /
-                          static_cast<float>(std::max(1, k3 - k2));
+    // The samples of the rendered trapezoid sum to the slice's share of the
+    // far-field response S / (4 pi R): its plateau k2 ... k3 counts whole, each
+    // ramp of k samples (k - 1) / 2.
+    const auto ramp = [](std::int32_t from, std::int32_t to) {
+      return static_cast<float>(std::max(to - from - 1, 0)) * 0.5f;
+    };
+    const float weight =
+        std::max(static_cast<float>(std::max(k3 - k2 + 1, 0)) + ramp(k1, k2) + ramp(k3, k4), 1.0f);
+    const float plateau = model.elementArea / (kFourPi * distance) / slices / weight;
     const float level1 = plateau * p1;
     const float level2 = plateau * p2;
 

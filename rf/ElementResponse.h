@@ -16,11 +16,10 @@ struct ElementResponseModel {
   float samplingFrequency = 0;    // Hz
   float firstSampleTime = 0;      // s, T0 = 2 zMin / c, time of sample 0 of a trace
   float elementArea = 0;          // m2, elementWidth x height
-  float height = 0;               // m, element height (elevation)
   std::int32_t nbSamples = 0;     // samples of one impulse-response row
   std::int32_t nbSubElements = 0; // elevation slices of an element
-  float halfSubElementHeight = 0; // m
-  float halfElementWidth = 0;     // m
+  float subElementHeight = 0;     // m, element height / nbSubElements
+  float elementWidth = 0;         // m
   float sinSteer = 0;             // sine of the transmit steering angle of the line
   float cosSteer = 1;             // cosine of that angle
 };
@@ -38,8 +37,11 @@ ElementResponseModel makeElementResponseModel(const Probe& probe, const Space& s
 void addPointElementResponse(const ElementResponseModel& model, float* rows, float dx, float dy,
                              float z, float p1, float p2, float transmitDelay);
 
-// Focused or plane-wave transmission: the arrival time is that of a plane wave
-// along the steering direction; corner samples are clamped to the trace.
+// Focused or plane-wave transmission: each slice answers with the far-field
+// trapezoid of a rectangle, shaped by the magnitudes of the lateral and
+// elevation offsets and summing to the slice's share of S / (4 pi R). The
+// arrival time is that of a plane wave along the steering direction; corner
+// samples are clamped to the trace.
 void addSubElementResponses(const ElementResponseModel& model, float* rows,
                             const ElementPosition& element, float dx, float dy, float z, float p1,
                             float p2);

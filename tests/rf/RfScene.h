@@ -96,14 +96,18 @@ struct RfScene {
     }
   }
 
-  // Peak pressures on the grid's x axis, one elevation row, 1 mm planes.
-  void setUniformField(float peakLinear, float peakNonlinear) {
+  // Peak pressures on the grid's x axis, 1 mm planes, and `nbRows` elevation
+  // rows one pitch apart, centred on y = 0 for an odd count.
+  void setUniformField(float peakLinear, float peakNonlinear, std::int32_t nbRows = 1) {
     field.nbX = space.nbX;
-    field.nbY = 1;
+    field.nbY = nbRows;
     field.nbPlanes = 11;
     field.nbFieldPlanes = field.nbPlanes;
     field.xAxis = space.xAxis;
-    field.yAxis = {0.0f};
+    field.yAxis.clear();
+    for (std::int32_t r = 0; r < nbRows; ++r) {
+      field.yAxis.push_back(static_cast<float>(r - nbRows / 2) * probe.pitch);
+    }
     field.planeZ.clear();
     for (std::int32_t l = 0; l < field.nbPlanes; ++l) {
       field.planeZ.push_back(space.zMin + static_cast<float>(l) * 1.0e-3f);
