@@ -27,6 +27,9 @@ Runner options:
                         number of cores, $(nproc) here)
   --png                 also write the B-mode picture as a PNG file (needs an
                         rfstitch that knows --png)
+  --dynamic-range DB, --tgc DB_PER_CM|auto
+                        grey scale and time-gain compensation of the PNG
+                        picture, handed to rfstitch (see rfstitch --help)
   --bin DIR             directory holding echosim and rfstitch (default:
                         $repo/build when it has them, else the PATH)
   --fresh               compute every line again, even those a previous run of
@@ -78,6 +81,8 @@ wait_slurm=0
 chunk=1
 sbatch_options=()
 echosim_args=()
+stitch_scan=()
+stitch_picture=()
 settings=
 dest_value=
 image_option=
@@ -142,6 +147,11 @@ while [ $# -gt 0 ]; do
     wait_slurm=1
     shift
     ;;
+  --dynamic-range | --tgc)
+    runner_value "$@"
+    stitch_picture+=("$option" "$value")
+    shift 2
+    ;;
   --i_line | --pas)
     refuse "$1 is not for the runner: it computes every line of the image (run echosim itself for one line or the PSF mode)"
     ;;
@@ -158,7 +168,11 @@ while [ $# -gt 0 ]; do
       --dest_path) [ -n "$dest_value" ] || dest_value=$2 ;;
       --image_name) [ -n "$image_option" ] || image_option=$2 ;;
       --nonlinearity) [ -n "$beta_file" ] || beta_file=$2 ;;
-      --phasedarray) phased_option=1 ;;
+      --phasedarray | --sectorial)
+        # rfstitch draws the picture of such a scan with the same value.
+        [[ " ${stitch_scan[*]} " == *" $option "* ]] || stitch_scan+=("$option" "$2")
+        [ "$option" = --sectorial ] || phased_option=1
+        ;;
       esac
       echosim_args+=("$1" "$2")
       shift 2
@@ -189,10 +203,12 @@ find_program() {
 }
 echosim=$(find_program echosim)
 rfstitch=$(find_program rfstitch)
-stitch_options=(--mhd)
+stitch_options=(--mhd "${stitch_scan[@]}")
 if [ "$png" -eq 1 ]; then
   grep -aqF -- --png "$rfstitch" || refuse "$rfstitch cannot write a PNG picture (it has no --png option)"
-  stitch_options+=(--png)
+  stitch_options+=(--png "${stitch_picture[@]}")
+elif [ ${#stitch_picture[@]} -gt 0 ]; then
+  refuse "${stitch_picture[0]} sets the PNG picture: add --png"
 fi
 
 # ------------------------------------------------------------- settings file

@@ -123,7 +123,7 @@ start() {
   write_config
   export SLURM_CONF=$conf
   running_pid munged >/dev/null || start_munge
-  slurmctld -i >>"$dir/slurmctld.out" 2>&1 || true
+  slurmctld -c >>"$dir/slurmctld.out" 2>&1 || true
   wait_for "scontrol ping | grep -q UP" 20 ||
     cannot "slurmctld does not start, see $dir/slurmctld.log and $dir/slurmctld.out"
   slurmd -N "$node" >>"$dir/slurmd.out" 2>&1 || true

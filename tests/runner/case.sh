@@ -27,6 +27,7 @@ check() { # check <what> <command...>
     echo "FAILED: $what" >&2
   fi
 }
+has() { grep -qF -- "$2" "$1"; } # has <file> <text>
 finish() {
   echo "$(basename "$0" .sh): $passed passed, $failed failed"
   [ "$failed" -eq 0 ]

@@ -14,7 +14,6 @@ write_beta layered.bin 3.5 9
 run() { "$runner" --bin "$bin" "$@" >run.out 2>run.err; }
 same_image() { cmp -s "$1/tiny_merge.nlrf" "$2/tiny_merge.nlrf"; }
 shared() { [ -f "$1/tiny_run/field_000.bin" ]; }
-has() { grep -qF -- "$2" "$1"; }
 
 # Scan type, map, whether line 1's field is shared.
 while read -r name scan map share; do
@@ -42,11 +41,12 @@ CASES
 truncate -s 100 linear/tiny_line005.nlrf
 rm linear/tiny_line006.nlrf
 touch -d '2000-01-01' linear/tiny_line002.nlrf
-check "resume: succeeds" run --path linear.txt --scatterers scatterers.bin --nonlinearity homogeneous.bin \
-  --dest_path linear
+check "resume: succeeds" run --png --dynamic-range 50 --path linear.txt --scatterers scatterers.bin \
+  --nonlinearity homogeneous.bin --dest_path linear
 check "resume: complete lines kept" has run.err "6 of 8 lines already complete"
 check "resume: line 2 not computed again" test "$(stat -c %Y linear/tiny_line002.nlrf)" = "$(date -d 2000-01-01 +%s)"
 check "resume: same merged bytes" same_image linear linear-seq
+check "resume: PNG picture asked and written" test -s linear/tiny_merge.png
 
 # Changed inputs: every line is computed again.
 write_scatterers scatterers.bin 2
