@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
+#include <cstdlib>
 #include <stdexcept>
 
+#include "config/FileAccess.h"
+#include "config/OptionCheck.h"
 #include "config/SettingsFile.h"
 #include "config/SettingsValidation.h"
 #include "config/Text.h"
@@ -15,13 +17,30 @@
 namespace echo {
 namespace {
 
-// Options that take the next argument as their value.
-constexpr const char* kValueOptions[] = {
-    "--dest_path", "--debug",       "--path",      "--apod_TX",    "--apod_RX",
-    "--scatters",  "--scatterers",  "--signal_TX", "--image_name", "--nonlinearity",
-    "--sectorial", "--phasedarray", "--i_line"};
+// Every option of the simulator, and whether it takes the next argument as
+// its value. "--sectioral" is the spelling the usage text has long shown.
+constexpr OptionSpec kOptions[] = {
+    {"--help", false},      {"--check", false},       {"--pas", false},
+    {"--path", true},       {"--scatterers", true},   {"--scatters", true},
+    {"--i_line", true},     {"--nonlinearity", true}, {"--sectorial", true},
+    {"--sectioral", true},  {"--phasedarray", true},  {"--signal_TX", true},
+    {"--apod_TX", true},    {"--apod_RX", true},      {"--dest_path", true},
+    {"--image_name", true}, {"--debug", true}};
 
-[[noreturn]] void refuse(const char* message) { throw std::runtime_error(message); }
+// Options whose value is converted as strtol does: it must at least begin with
+// a number, or the option would silently mean 0.
+constexpr const char* kIntegerOptions[] = {"--i_line", "--sectorial", "--sectioral",
+                                           "--phasedarray"};
+
+[[noreturn]] void refuse(const std::string& message) { throw std::runtime_error(message); }
+
+// The system's reason after a reader refused a file it could not open.
+void sayWhy(const std::string& path) {
+  const std::string reason = openFailureReason(path);
+  if (!reason.empty()) {
+    std::printf("Cannot open %s: %s\n", path.c_str(), reason.c_str());
+  }
+}
 
 } // namespace
 
@@ -40,10 +59,22 @@ void GridSimulator::construct() {
   options_.storeFullField = false;
   log_.setLevel(0);
 
-  if (const char* option = commandLine_.firstOptionWithoutValue(
-          kValueOptions, static_cast<int>(std::size(kValueOptions)))) {
-    std::printf("The option %s needs a value\n", option);
-    refuse("Options ERROR_MISSING_VALUE");
+  // Nothing is read before the whole command line is understood.
+  const std::string problem =
+      commandLineProblem(commandLine_.argc(), commandLine_.argv(), kOptions, true);
+  if (!problem.empty()) {
+    refuse(problem);
+  }
+  for (const char* option : kIntegerOptions) {
+    if (!commandLine_.has(option)) {
+      continue;
+    }
+    const std::string value = commandLine_.value(option);
+    char* end = nullptr;
+    std::strtol(value.c_str(), &end, 10);
+    if (end == value.c_str()) {
+      refuse(std::string("Option ") + option + " takes a whole number, not " + value);
+    }
   }
 
   if (commandLine_.has("--dest_path")) {
@@ -69,6 +100,8 @@ void GridSimulator::construct() {
   }
   loadNonlinearParameter();
   applyScanOptions();
+  // A check shows the directories that the run would create; the run creates them.
+  prepareRun(!commandLine_.has("--check"));
   runnable_ = settingsStatus_ == 0 && scattererStatus_ == 0 && nonlinearStatus_ == 0;
 }
 
@@ -78,13 +111,14 @@ void GridSimulator::readSettings() {
     settingsStatus_ = readSettingsFile(commandLine_.value("--path"), probe_, space_, options_);
     if (settingsStatus_ == kSettingsFileError) {
       std::printf("Error opening the settings files\n");
+      sayWhy(commandLine_.value("--path"));
     }
     space_.saveDz = space_.dz;
   }
   if (!commandLine_.has("--path") || settingsStatus_ == kSettingsFileError) {
     refuse("Path ERROR_FILE_OPEN_SAVE");
   }
-  if (validateSettings(probe_, space_) != kSuccess) {
+  if (settingsStatus_ != kSuccess || validateSettings(probe_, space_) != kSuccess) {
     refuse("Settings ERROR_INVALID_VALUE");
   }
 }
@@ -96,10 +130,12 @@ void GridSimulator::loadApodizationFiles() {
   const ErrorCode transmit = loadApodizationFile(probe_, false, commandLine_.value("--apod_TX"));
   if (transmit == kOpenFileError) {
     std::printf("Error opening the selected apodization file in transmission\n");
+    sayWhy(commandLine_.value("--apod_TX"));
   }
   const ErrorCode receive = loadApodizationFile(probe_, true, commandLine_.value("--apod_RX"));
   if (receive == kOpenFileError) {
     std::printf("Error opening the selected apodization file in reception\n");
+    sayWhy(commandLine_.value("--apod_RX"));
   }
   signalStatus_ =
       (transmit == kOpenFileError || receive == kOpenFileError) ? kOpenFileError : receive;
@@ -115,6 +151,7 @@ void GridSimulator::loadScatterers() {
     scattererStatus_ = scatterers_.importFile(commandLine_.value(option), space_);
     if (scattererStatus_ == kScattererFileError) {
       std::printf("Error opening the scatterer files\n");
+      sayWhy(commandLine_.value(option));
     }
   }
   if (!commandLine_.has(option) || scattererStatus_ == kScattererFileError) {
@@ -129,6 +166,7 @@ void GridSimulator::loadTransmitSignal() {
                                            probe_.transmitWindowName);
     if (signalStatus_ == kOpenFileError) {
       std::printf("Error opening the transmitted signal file\n");
+      sayWhy(commandLine_.value("--signal_TX"));
     }
     transmitSignalFromFile_ = signalStatus_ == kSuccess;
   }
@@ -149,17 +187,18 @@ void GridSimulator::loadNonlinearParameter() {
                                    static_cast<float>(lateralPoints) * probe_.pitch, space_.zMax);
   if (nonlinearStatus_ == kBetaFileError) {
     std::printf("Error opening the nonlinear files\n");
+    sayWhy(commandLine_.value("--nonlinearity"));
     refuse("Nonlinearity ERROR_OPEN_BETA_FILE");
   }
 }
 
 void GridSimulator::applyScanOptions() {
-  if (commandLine_.has("--sectorial") || probe_.sectorialScan) {
+  const char* sectorial = commandLine_.has("--sectorial") ? "--sectorial" : "--sectioral";
+  if (commandLine_.has(sectorial) || probe_.sectorialScan) {
     // The option's integer radius in millimetres replaces the stored one.
-    const float radius =
-        commandLine_.has("--sectorial")
-            ? static_cast<float>(commandLine_.integerValue("--sectorial")) / 1000.0f
-            : probe_.sectorialRadius;
+    const float radius = commandLine_.has(sectorial)
+                             ? static_cast<float>(commandLine_.integerValue(sectorial)) / 1000.0f
+                             : probe_.sectorialRadius;
     if (defineSectorialScan(probe_, radius) != kSuccess) {
       refuse("Sectorial ERROR_INVALID_RADIUS");
     }
@@ -174,6 +213,13 @@ void GridSimulator::applyScanOptions() {
   }
   forcePlaneWaveFocus(probe_);
   definePhasedArrayScan(probe_);
+}
+
+std::string GridSimulator::lineFileName(std::int32_t index) const {
+  char name[kMaxTextLength + 1];
+  std::snprintf(name, sizeof name, "%s/%s_line%03d.nlrf", destinationPath_.c_str(),
+                options_.imageName.c_str(), index + 1);
+  return name;
 }
 
 } // namespace echo

@@ -2,7 +2,6 @@
 
 #include "config/AxisSetup.h"
 #include "config/OptionHandlers.h"
-#include "config/Text.h"
 #include "io/NlrfFile.h"
 #include "probe/ScanGeometry.h"
 #include "probe/TransmitPulse.h"
@@ -10,6 +9,8 @@
 #include "propagation/SpectralWorkspace.h"
 #include "simulation/GridSimulator.h"
 #include "simulation/LineBuffers.h"
+#include "simulation/StoredFieldCheck.h"
+#include "simulation/StoredFieldRecord.h"
 
 namespace echo {
 
@@ -91,10 +92,7 @@ ErrorCode GridSimulator::computeLineAt(std::int32_t index) {
   }
   buildFileNames(probe_, options_, nonlinearParameter_, pressureField_, index);
 
-  char name[kMaxTextLength + 1];
-  std::snprintf(name, sizeof name, "%s/%s_line%03d.nlrf", destinationPath_.c_str(),
-                options_.imageName.c_str(), index + 1);
-  options_.nlrfOutputPath = name;
+  options_.nlrfOutputPath = lineFileName(index);
 
   LineBuffers buffers;
   ErrorCode result =
@@ -108,6 +106,14 @@ ErrorCode GridSimulator::computeLineAt(std::int32_t index) {
                ? computeField(probe_, space_, options_, pressureField_, nonlinearParameter_, log_,
                               workspace, index)
                : pressureField_.readFieldFile(pressureField_.filePath);
+  // A saved field gets the record of its settings; a field read back must match them.
+  if (result == kSuccess) {
+    const std::string& field = pressureField_.filePath;
+    result = options_.doNonlinearPropagation
+                 ? recordStoredField(field, probe_, space_, options_, nonlinearParameter_)
+                 : checkStoredField(field, layoutOf(pressureField_), probe_, space_, options_,
+                                    nonlinearParameter_);
+  }
   if (result != kSuccess) {
     return result;
   }

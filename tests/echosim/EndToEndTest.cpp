@@ -2,6 +2,7 @@
 #include <complex>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -182,15 +183,24 @@ TEST_F(EchosimEndToEnd, EveryScanTypeWritesItsLine) {
 
 // A line whose file cannot be created is reported by name, whatever the log
 // level, and the run goes on with the other lines but fails.
-TEST_F(EchosimEndToEnd, UnwritableLineIsReportedAndFailsTheRun) {
+// The destination is prepared before the first propagation: a missing one is
+// created, one that cannot take files ends the run before anything is computed.
+TEST_F(EchosimEndToEnd, DestinationIsCreatedOrRefusedBeforeComputing) {
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
   simulation.writeSettings(dir.path().string());
-  const ProgramRun run = runProgram(
-      "echosim", "--path save_settings.txt --scatterers scat.bin --dest_path missing_dir",
+  const ProgramRun created = runProgram(
+      "echosim", "--path save_settings.txt --scatterers scat.bin --i_line 2 --dest_path new/sub",
       dir.path().string());
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("./missing_dir/img_line001.nlrf"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("./missing_dir/img_line004.nlrf"), std::string::npos) << run.output;
+  EXPECT_EQ(created.status, 0) << created.output;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "new/sub/img_line002.nlrf"));
+
+  std::ofstream(dir.file("blocked")) << "a file where the directory should be";
+  const ProgramRun refused =
+      runProgram("echosim", "--path save_settings.txt --scatterers scat.bin --dest_path blocked",
+                 dir.path().string());
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_EQ(refused.output, "Cannot write the RF lines (./blocked/img_line001.nlrf) into "
+                            "./blocked: Not a directory\nDestination ERROR_DIRECTORY\n");
 }
 
 TEST_F(EchosimEndToEnd, AbsoluteDestinationIsUsedAsGiven) {

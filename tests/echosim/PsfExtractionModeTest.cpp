@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -40,11 +41,14 @@ TEST(EchosimPsfMode, FailureOfTheImageIsTheRunsResult) {
   SmallSimulation simulation;
   simulation.writeSettings(dir.path().string());
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {10e-3f});
-  // No nlrf_file/ directory: the image cannot be written.
+  // A file stands where nlrf_file/ should be: the image cannot be written, which
+  // is found before anything is computed.
+  std::ofstream(dir.file("nlrf_file")) << "not a directory";
   const ProgramRun run = runProgram(
       "echosim", "--pas --path save_settings.txt --scatterers scat.bin", dir.path().string());
-  EXPECT_NE(run.status, 0);
-  EXPECT_NE(run.output.find("nlrf_file/img.nlrf"), std::string::npos) << run.output;
+  EXPECT_EQ(run.status, 255);
+  EXPECT_EQ(run.output, "Cannot write the RF lines (nlrf_file/img.nlrf) into nlrf_file: Not a "
+                        "directory\nDestination ERROR_DIRECTORY\n");
 }
 
 } // namespace
