@@ -1,8 +1,14 @@
 #include "io/NlrfFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/Probe.h"
 #include "config/Space.h"
@@ -17,18 +23,48 @@ std::size_t lineFloats(const Probe& probe, const Space& space) {
   return count > 0 ? static_cast<std::size_t>(count) : 0;
 }
 
-// Writes the header (when asked) and one line, then closes the file; a write
-// that does not complete is reported as a failure to write the file.
-ErrorCode writeAndClose(std::FILE* file, bool withHeader, const float* data, const Probe& probe,
-                        const Space& space) {
-  if (withHeader) {
-    writeNlrfHeader(file, probe, space);
+ErrorCode reportUnwritable(const std::string& fileName, const std::string& reason) {
+  std::printf("Error writing the nlrf file %s: %s\n", fileName.c_str(), reason.c_str());
+  return kNlrfFileError;
+}
+
+// Appends one line to an existing image (or starts a file without header).
+// Written straight to the system, so that a failure can be undone exactly:
+// the file is cut back to its former length, or removed when it was created here.
+ErrorCode appendWholeLine(const std::string& fileName, const float* data, std::size_t count) {
+  struct stat before {};
+  const bool existed = stat(fileName.c_str(), &before) == 0;
+  const int descriptor = open(fileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    return reportUnwritable(fileName, std::strerror(errno));
   }
-  const std::size_t count = lineFloats(probe, space);
-  const bool written = std::fwrite(data, sizeof(float), count, file) == count;
-  const bool failed = std::ferror(file) != 0;
-  const bool closed = std::fclose(file) == 0;
-  return written && !failed && closed ? kSuccess : kNlrfFileError;
+  const auto* bytes = reinterpret_cast<const char*>(data);
+  std::size_t left = count * sizeof(float);
+  int error = 0;
+  while (left > 0 && error == 0) {
+    const ssize_t written = ::write(descriptor, bytes, left);
+    if (written > 0) {
+      bytes += written;
+      left -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno != EINTR) {
+      error = errno;
+    } else if (written == 0) {
+      error = EIO;
+    }
+  }
+  if (close(descriptor) != 0 && error == 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    return kSuccess;
+  }
+  if (existed) {
+    const int ignored = truncate(fileName.c_str(), before.st_size);
+    static_cast<void>(ignored);
+  } else {
+    std::remove(fileName.c_str());
+  }
+  return reportUnwritable(fileName, std::strerror(error));
 }
 
 constexpr std::int64_t kHeaderBytes = kNlrfHeaderWords * static_cast<std::int64_t>(sizeof(float));
@@ -47,46 +83,79 @@ std::string wordText(float word) {
 
 } // namespace
 
-void writeNlrfHeader(std::FILE* file, const Probe& probe, const Space& space) {
-  const NlrfHeader header = {probe.centralFrequency,
-                             probe.samplingFrequency,
-                             probe.soundSpeed,
-                             probe.initialPressure,
-                             probe.density,
-                             probe.pitch,
-                             probe.kerf,
-                             probe.height,
-                             static_cast<float>(probe.nbLines),
-                             static_cast<float>(space.nbSamples),
-                             static_cast<float>(probe.nbRfChannels),
-                             static_cast<float>(probe.nbActiveElements),
-                             probe.transmitFocusZ,
-                             probe.elevationFocus,
-                             space.zMin,
-                             space.zMax,
-                             probe.nbCycles,
-                             probe.transmittedPhase};
-  std::fwrite(header.data(), sizeof(float), header.size(), file);
+NlrfHeader makeNlrfHeader(const Probe& probe, const Space& space) {
+  return {probe.centralFrequency,
+          probe.samplingFrequency,
+          probe.soundSpeed,
+          probe.initialPressure,
+          probe.density,
+          probe.pitch,
+          probe.kerf,
+          probe.height,
+          static_cast<float>(probe.nbLines),
+          static_cast<float>(space.nbSamples),
+          static_cast<float>(probe.nbRfChannels),
+          static_cast<float>(probe.nbActiveElements),
+          probe.transmitFocusZ,
+          probe.elevationFocus,
+          space.zMin,
+          space.zMax,
+          probe.nbCycles,
+          probe.transmittedPhase};
+}
+
+ErrorCode NlrfImageWriter::begin(const std::string& fileName, const NlrfHeader& header) {
+  file_.emplace(fileName);
+  refused_ = false;
+  if (!file_->isOpen()) {
+    return refuse();
+  }
+  return writeLine(header.data(), header.size());
+}
+
+ErrorCode NlrfImageWriter::writeLine(const float* data, std::size_t count) {
+  if (!file_ || !file_->write(data, count * sizeof(float))) {
+    return refuse();
+  }
+  return kSuccess;
+}
+
+ErrorCode NlrfImageWriter::finish() {
+  if (!file_ || !file_->commit()) {
+    return refuse();
+  }
+  file_.reset();
+  return kSuccess;
+}
+
+ErrorCode NlrfImageWriter::refuse() {
+  if (!refused_ && file_) {
+    refused_ = true;
+    reportUnwritable(file_->path(), file_->failure());
+  }
+  if (file_) {
+    file_->discard();
+  }
+  return kNlrfFileError;
 }
 
 ErrorCode writeNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
                         const Space& space) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) {
-    return kNlrfFileError;
+  NlrfImageWriter writer;
+  ErrorCode result = writer.begin(fileName, makeNlrfHeader(probe, space));
+  if (result == kSuccess) {
+    result = writer.writeLine(data, lineFloats(probe, space));
   }
-  return writeAndClose(file, true, data, probe, space);
+  return result == kSuccess ? writer.finish() : result;
 }
 
 ErrorCode appendNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
                          const Space& space, std::int32_t lineIndex) {
   // The first line starts the file with its header; later lines follow it.
-  const bool first = lineIndex == 0;
-  std::FILE* file = std::fopen(fileName.c_str(), first ? "wb" : "ab");
-  if (file == nullptr) {
-    return kNlrfFileError;
+  if (lineIndex == 0) {
+    return writeNlrfLine(fileName, data, probe, space);
   }
-  return writeAndClose(file, first, data, probe, space);
+  return appendWholeLine(fileName, data, lineFloats(probe, space));
 }
 
 NlrfReader::~NlrfReader() { close(); }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "config/ErrorCode.h"
+#include "io/AtomicOutputFile.h"
 
 namespace echo {
 
@@ -16,11 +19,34 @@ struct Space;
 inline constexpr int kNlrfHeaderWords = 18;
 using NlrfHeader = std::array<float, kNlrfHeaderWords>;
 
-void writeNlrfHeader(std::FILE* file, const Probe& probe, const Space& space);
-// Creates the file with the header and one line of nbRfChannels x nbSamples floats.
+// The 18 header words of an acquisition, the counts converted to float.
+NlrfHeader makeNlrfHeader(const Probe& probe, const Space& space);
+
+// Writes a whole .nlrf file, header then lines, under a temporary name: the
+// file appears under its name only when finish() succeeds and never as a
+// fragment. Every failure prints "Error writing the nlrf file <name>: <reason>"
+// once and gives 400; a writer that is not finished removes what it wrote.
+class NlrfImageWriter {
+public:
+  ErrorCode begin(const std::string& fileName, const NlrfHeader& header);
+  // One line: K channels x S samples, `count` floats in all.
+  ErrorCode writeLine(const float* data, std::size_t count);
+  ErrorCode finish();
+
+private:
+  ErrorCode refuse();
+
+  std::optional<AtomicOutputFile> file_;
+  bool refused_ = false;
+};
+
+// Creates the file with the header and one line of nbRfChannels x nbSamples
+// floats, replacing a former file only once the new one is complete; 400.
 ErrorCode writeNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
                         const Space& space);
-// Line 0 creates the file with its header; later lines are appended.
+// Line 0 creates the file with its header, as writeNlrfLine does; later lines
+// are appended whole or not at all (a failed append leaves the file as it was
+// before it, and removes a file it created).
 ErrorCode appendNlrfLine(const std::string& fileName, const float* data, const Probe& probe,
                          const Space& space, std::int32_t lineIndex);
 

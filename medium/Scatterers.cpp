@@ -9,6 +9,7 @@
 #include "config/Probe.h"
 #include "config/Space.h"
 #include "config/Text.h"
+#include "io/AtomicOutputFile.h"
 #include "io/BinaryFileReader.h"
 
 namespace echo {
@@ -16,9 +17,9 @@ namespace {
 
 std::size_t sizeOf(std::int32_t count) { return static_cast<std::size_t>(std::max(count, 0)); }
 
-// Writes count floats; false on a short write.
-bool writeFloats(std::FILE* file, const std::vector<float>& values, std::size_t count) {
-  return count == 0 || std::fwrite(values.data(), sizeof(float), count, file) == count;
+// Writes the first count floats; false on a failed write or too few values.
+bool writeFloats(AtomicOutputFile& file, const std::vector<float>& values, std::size_t count) {
+  return values.size() >= count && file.write(values.data(), count * sizeof(float));
 }
 
 bool isAscending(const std::vector<float>& values) {
@@ -171,19 +172,16 @@ ErrorCode Scatterers::importFile(const std::string& fileName, const Space& space
 }
 
 ErrorCode Scatterers::saveFile(const std::string& fileName) const {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) {
-    return kScattererFileError;
-  }
+  // A partial file would read back as a shorter set: the set is written under
+  // a temporary name and appears only whole.
+  AtomicOutputFile file(fileName);
   const std::size_t n = sizeOf(count);
-  bool written = std::fwrite(&count, sizeof count, 1, file) == 1 && writeFloats(file, x, n) &&
-                 writeFloats(file, y, n) && writeFloats(file, z, n) &&
-                 writeFloats(file, amplitude, n);
-  written = std::fclose(file) == 0 && written;
+  const bool written = file.write(&count, sizeof count) && writeFloats(file, x, n) &&
+                       writeFloats(file, y, n) && writeFloats(file, z, n) &&
+                       writeFloats(file, amplitude, n) && file.commit();
   if (!written) {
-    // A partial file would read back as a shorter set: remove it.
-    std::remove(fileName.c_str());
-    std::printf("Error writing the scatterer file %s\n", fileName.c_str());
+    std::printf("Error writing the scatterer file %s: %s\n", fileName.c_str(),
+                file.failure().c_str());
     return kScattererFileError;
   }
   return kSuccess;

@@ -1,10 +1,9 @@
 #include "propagation/BetaSampling.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
+#include "io/AtomicOutputFile.h"
 #include "medium/NonlinearParameter.h"
 #include "propagation/FieldGrid.h"
 
@@ -12,36 +11,27 @@ namespace echo {
 
 namespace {
 
-ErrorCode reportUnwritableMap(const std::string& path, int error) {
-  std::printf("Error writing the sampled nonlinear parameter file %s: %s\n", path.c_str(),
-              std::strerror(error));
-  return kOpenFileError;
-}
-
 // The sampled map in the file layout: Nz rows of Nx values (x fastest), the
-// transpose of the in-memory order. A partly written file is removed.
+// transpose of the in-memory order, written under a temporary name so that a
+// map cut short never stands under the file's name.
 ErrorCode writeSampledMap(const std::string& path, const std::vector<float>& samples,
                           std::int32_t nbX, std::int32_t nbZ) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return reportUnwritableMap(path, errno);
-  }
+  AtomicOutputFile file(path);
   const std::size_t nx = static_cast<std::size_t>(nbX);
   const std::size_t nz = static_cast<std::size_t>(nbZ);
   const std::int32_t header[2] = {nbX, nbZ};
-  bool written = std::fwrite(header, sizeof(std::int32_t), 2, file) == 2;
+  bool written = file.write(header, sizeof header);
   std::vector<float> row(nx);
   for (std::size_t k = 0; k < nz && written; ++k) {
     for (std::size_t ix = 0; ix < nx; ++ix) {
       row[ix] = samples[ix * nz + k];
     }
-    written = std::fwrite(row.data(), sizeof(float), nx, file) == nx;
+    written = file.write(row.data(), nx * sizeof(float));
   }
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    const int error = errno;
-    std::remove(path.c_str());
-    return reportUnwritableMap(path, error);
+  if (!written || !file.commit()) {
+    std::printf("Error writing the sampled nonlinear parameter file %s: %s\n", path.c_str(),
+                file.failure().c_str());
+    return kOpenFileError;
   }
   return kSuccess;
 }

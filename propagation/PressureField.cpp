@@ -12,6 +12,7 @@
 #include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/Space.h"
+#include "io/AtomicOutputFile.h"
 #include "io/BinaryFileReader.h"
 #include "propagation/BilinearResample.h"
 
@@ -31,8 +32,8 @@ std::size_t volumeCount(std::int32_t nbX, std::int32_t nbY, std::int32_t nbPlane
   return countOf(nbX) * countOf(nbY) * countOf(nbPlanes);
 }
 
-bool writeFloats(std::FILE* file, const std::vector<float>& values) {
-  return std::fwrite(values.data(), sizeof(float), values.size(), file) == values.size();
+bool writeFloats(AtomicOutputFile& file, const std::vector<float>& values) {
+  return file.write(values.data(), values.size() * sizeof(float));
 }
 
 // Product of sizes read from a file, false when it exceeds `limit` (or overflows).
@@ -184,10 +185,9 @@ ErrorCode PressureField::writeFieldFile(const std::string& path, bool includeRed
     return kFieldFileWriteError;
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    return kFieldFileWriteError;
-  }
+  // Written under a temporary name: a later run that reads fields instead of
+  // propagating never finds a partly written one under this name.
+  AtomicOutputFile file(path);
   const std::int32_t header[kHeaderWords] = {nbX,
                                              nbY,
                                              nbPlanes,
@@ -195,18 +195,15 @@ ErrorCode PressureField::writeFieldFile(const std::string& path, bool includeRed
                                              hasPeakExtra ? 3 : 2,
                                              withFull ? 1 : 0,
                                              withReduced ? 1 : 0};
-  bool written = std::fwrite(header, sizeof(std::int32_t), kHeaderWords, file) == kHeaderWords &&
-                 writeFloats(file, xAxis) && writeFloats(file, yAxis) &&
-                 writeFloats(file, planeZ) && writeFloats(file, peakLinear) &&
-                 writeFloats(file, peakNonlinear) &&
-                 (!hasPeakExtra || writeFloats(file, peakExtra)) &&
-                 (!withFull || writeFloats(file, fullField)) &&
-                 (!withReduced || writeFloats(file, reducedField));
-  written = (std::fclose(file) == 0) && written;
+  const bool written = file.write(header, sizeof header) && writeFloats(file, xAxis) &&
+                       writeFloats(file, yAxis) && writeFloats(file, planeZ) &&
+                       writeFloats(file, peakLinear) && writeFloats(file, peakNonlinear) &&
+                       (!hasPeakExtra || writeFloats(file, peakExtra)) &&
+                       (!withFull || writeFloats(file, fullField)) &&
+                       (!withReduced || writeFloats(file, reducedField)) && file.commit();
   if (!written) {
-    // A partly written field must not be taken for a stored one by a later run.
-    std::remove(path.c_str());
-    std::printf("Error writing the pressure field file %s\n", path.c_str());
+    std::printf("Error writing the pressure field file %s: %s\n", path.c_str(),
+                file.failure().c_str());
     return kFieldFileWriteError;
   }
   return kSuccess;

@@ -62,20 +62,17 @@ ErrorCode assembleImage(const std::vector<PointSpreadFunction>& zoneImages,
   probe.pitch = settings.width / static_cast<float>(nbLines - 1);
 
   // Each line starts half a PSF height down, where a reflector at depth
-  // sample 0 has its PSF centre.
+  // sample 0 has its PSF centre. The image appears under its name only once
+  // every line is in it.
   const std::int32_t start = std::clamp(psfs.empty() ? 0 : psfs[0].ownHeight / 2, 0, psfHeight + 1);
-  for (std::int32_t j = 0; j < nbLines; ++j) {
+  NlrfImageWriter writer;
+  ErrorCode written = writer.begin(options.nlrfOutputPath, makeNlrfHeader(probe, space));
+  for (std::int32_t j = 0; j < nbLines && written == kSuccess; ++j) {
     const float* line = &image[static_cast<std::size_t>(j) * static_cast<std::size_t>(lineLength) +
                                static_cast<std::size_t>(start)];
-    const ErrorCode written = appendNlrfLine(options.nlrfOutputPath, line, probe, space, j);
-    if (written != kSuccess) {
-      if (j > 0) {
-        std::remove(options.nlrfOutputPath.c_str()); // an image with missing lines is no image
-      }
-      return written;
-    }
+    written = writer.writeLine(line, static_cast<std::size_t>(nbDepthSamples));
   }
-  return kSuccess;
+  return written == kSuccess ? writer.finish() : written;
 }
 
 } // namespace echo

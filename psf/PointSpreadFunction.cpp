@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "io/AtomicOutputFile.h"
+
 namespace echo {
 
 void allocatePsf(PointSpreadFunction& psf, std::int32_t width, std::int32_t height) {
@@ -22,18 +24,13 @@ ErrorCode saveArray2d(const std::string& fileName, const std::vector<float>& val
       values.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
     return kOpenFileError;
   }
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) {
-    return kOpenFileError;
-  }
+  // A debug array cut short would read as a smaller image: it is written
+  // under a temporary name and appears only whole.
+  AtomicOutputFile file(fileName);
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  const bool written = std::fwrite(&width, sizeof width, 1, file) == 1 &&
-                       std::fwrite(&height, sizeof height, 1, file) == 1 &&
-                       std::fwrite(values.data(), sizeof(float), count, file) == count;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    // A debug array cut short would read as a smaller image: drop it.
-    std::remove(fileName.c_str());
+  if (!file.write(&width, sizeof width) || !file.write(&height, sizeof height) ||
+      !file.write(values.data(), count * sizeof(float)) || !file.commit()) {
+    std::printf("Error writing the file %s: %s\n", fileName.c_str(), file.failure().c_str());
     return kOpenFileError;
   }
   return kSuccess;

@@ -76,12 +76,8 @@ int runPsfBench() {
     return convolved;
   }
 
-  if (const ErrorCode written = assembleImage(zoneImages, settings, psfs, probe, space, options);
-      written != kSuccess) {
-    std::printf("Error writing the nlrf file %s\n", options.nlrfOutputPath.c_str());
-    return written;
-  }
-  return kSuccess;
+  // The writer names the file and the reason when the image cannot be written.
+  return assembleImage(zoneImages, settings, psfs, probe, space, options);
 }
 
 } // namespace echo
