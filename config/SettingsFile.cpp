@@ -12,6 +12,7 @@
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
 #include "config/Text.h"
+#include "io/AtomicOutputFile.h"
 
 namespace echo {
 namespace {
@@ -469,13 +470,12 @@ std::string settingsText(const Probe& probe, const Space& space, const Simulatio
 ErrorCode writeSettingsFile(const Probe& probe, const Space& space,
                             const SimulationOptions& options) {
   const std::string fileName = options.fieldFilesPath + "/save_settings.txt";
-  std::FILE* file = std::fopen(fileName.c_str(), "w");
-  if (file == nullptr) {
-    return kSettingsFileError;
-  }
-  const std::string text = settingsText(probe, space, options);
-  const bool failed = std::fputs(text.c_str(), file) == EOF || std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) {
+  // Written under a temporary name: a full disk never leaves a settings file
+  // cut short (or empty) in place of the previous one.
+  AtomicOutputFile file(fileName);
+  if (!file.print(settingsText(probe, space, options)) || !file.commit()) {
+    std::printf("Error writing the settings file %s: %s\n", fileName.c_str(),
+                file.failure().c_str());
     return kSettingsFileError;
   }
   return kSuccess;

@@ -13,6 +13,8 @@
 
 #include "config/ErrorCode.h"
 #include "config/Probe.h"
+#include "config/SettingsFile.h"
+#include "config/SimulationOptions.h"
 #include "config/Space.h"
 #include "io/NlrfFile.h"
 #include "medium/NonlinearParameter.h"
@@ -95,6 +97,13 @@ std::vector<Writer> writers() {
          set.allocate();
          return set.saveFile(path);
        }},
+      // The settings writer is given a directory and writes its fixed name there.
+      {"settings", "save_settings.txt", kSettingsFileError, false,
+       [](const std::string& path) {
+         SimulationOptions options;
+         options.fieldFilesPath = fs::path(path).parent_path().string();
+         return writeSettingsFile(Probe{}, Space{}, options);
+       }},
   };
 }
 
@@ -122,13 +131,23 @@ std::string contentsOf(const fs::path& file) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Written straight to /dev/full, or through a link of the writer's file name
+// to it: the device is written in place, never replaced.
 TEST(OutputFaults, DevFullIsReportedAndStaysADevice) {
+  testing::TempDir dir;
   for (const Writer& writer : writers()) {
-    const Outcome outcome = run(writer, "/dev/full");
-    expectRefused(writer, outcome, "/dev/full", kNoSpace);
-    struct stat device {};
-    ASSERT_EQ(stat("/dev/full", &device), 0);
-    EXPECT_TRUE(S_ISCHR(device.st_mode)) << writer.kind << " replaced /dev/full";
+    const std::string link = dir.file(writer.fileName);
+    fs::create_symlink("/dev/full", link);
+    for (const std::string& path : {std::string("/dev/full"), link}) {
+      if (path == "/dev/full" && writer.fileName == "save_settings.txt") {
+        continue; // the settings writer chooses its own name
+      }
+      expectRefused(writer, run(writer, path), path, kNoSpace);
+      struct stat device {};
+      ASSERT_EQ(stat("/dev/full", &device), 0);
+      EXPECT_TRUE(S_ISCHR(device.st_mode)) << writer.kind << " replaced /dev/full";
+      EXPECT_TRUE(fs::is_symlink(link)) << writer.kind;
+    }
   }
 }
 
