@@ -108,7 +108,9 @@ PictureFrame framePicture(const ImageGeometry& geometry, std::int32_t nbSamples)
   frame.left = left;
   frame.top = top;
   const auto pixelsOver = [&](double length) {
-    const double count = std::ceil(length / frame.pixelSize);
+    // A length of a whole number of pixels, give or take single-precision
+    // rounding of the geometry, takes that number.
+    const double count = std::ceil(length / frame.pixelSize - 1e-3);
     return static_cast<std::int32_t>(std::clamp(count, 1.0, double{kMaxPictureSide}));
   };
   frame.width = pixelsOver(right - left);
