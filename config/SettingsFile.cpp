@@ -78,7 +78,8 @@ constexpr int kNoBlock = 2; // value of line 44 that marks the optional block as
 // refused line is reported with the file line, its label and what it needs.
 class SettingsReader {
 public:
-  SettingsReader(std::FILE* file, const std::string& fileName) : file_(file), fileName_(fileName) {}
+  SettingsReader(std::FILE* file, const std::string& fileName, bool report)
+      : file_(file), fileName_(fileName), report_(report) {}
 
   // A real, then skip-line; 0 when the line holds no number.
   float real(int line) {
@@ -271,6 +272,9 @@ private:
 
   void reportInvalidAt(int fileLine, int line, const std::string& shown, const char* need) {
     valid_ = false;
+    if (!report_) {
+      return;
+    }
     std::printf("Settings file %s: line %d (%s) holds %s; %s\n", fileName_.c_str(), fileLine,
                 std::string(settingsLineLabel(line)).c_str(), shown.c_str(), need);
   }
@@ -278,7 +282,7 @@ private:
   // Reported once: every later line is missing as well.
   void reportMissing(int line) {
     valid_ = false;
-    if (endReported_) {
+    if (endReported_ || !report_) {
       return;
     }
     endReported_ = true;
@@ -291,6 +295,7 @@ private:
 
   std::FILE* file_;
   const std::string& fileName_;
+  bool report_;      // print each refused line
   int fileLine_ = 1; // line of the file at the read position
   bool endReported_ = false;
   bool valid_ = true;
@@ -447,12 +452,12 @@ std::string_view settingsLineLabel(int line) {
 }
 
 ErrorCode readSettingsFile(const std::string& fileName, Probe& probe, Space& space,
-                           SimulationOptions& options) {
+                           SimulationOptions& options, SettingsReport report) {
   std::FILE* file = std::fopen(fileName.c_str(), "r");
   if (file == nullptr) {
     return kSettingsFileError;
   }
-  SettingsReader reader(file, fileName);
+  SettingsReader reader(file, fileName, report == SettingsReport::print);
   readLines(reader, probe, space, options);
   std::fclose(file);
   options.storeFullField = false;

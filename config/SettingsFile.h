@@ -16,6 +16,9 @@ struct SimulationOptions;
 inline constexpr int kSettingsLineCount = 43;
 inline constexpr int kSettingsLineCountWithBlock = 48;
 
+// Whether the reader prints the lines it refuses.
+enum class SettingsReport { print, silent };
+
 // Reads a settings file into the three records, converting the file's display
 // units (micrometres, millimetres, MHz, kPa) to SI. Returns 405 when the file
 // cannot be opened. A value that is not a number as a whole where a number is
@@ -24,9 +27,11 @@ inline constexpr int kSettingsLineCountWithBlock = 48;
 // early are each reported with the line number, the label and what the line
 // needs; the whole file is still read (a field that cannot be converted is
 // left at 0, empty for a name) and the result is 406. validateSettings then
-// refuses values that are well formed but unusable.
+// refuses values that are well formed but unusable. A silent read prints
+// nothing, for a caller that only looks ahead.
 ErrorCode readSettingsFile(const std::string& fileName, Probe& probe, Space& space,
-                           SimulationOptions& options);
+                           SimulationOptions& options,
+                           SettingsReport report = SettingsReport::print);
 
 // The canonical text of lines 1-43 for the records, as the writer writes it.
 std::string settingsText(const Probe& probe, const Space& space, const SimulationOptions& options);

@@ -330,6 +330,14 @@ TEST_F(SettingsFileTest, ValuesThatAreNotWholeNumbersAreRefusedAndLeftAtZero) {
   EXPECT_EQ(s.space.nbX, 0);
   EXPECT_EQ(s.space.nbY, 16);
   EXPECT_EQ(s.options.imageName, ":image");
+
+  // A silent read refuses the same file without a word.
+  Settings quiet;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(
+      readSettingsFile(fileName(), quiet.probe, quiet.space, quiet.options, SettingsReport::silent),
+      kInvalidSettings);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST_F(SettingsFileTest, ShortFileIsReportedOnce) {

@@ -144,8 +144,13 @@ TEST_F(PsfBenchRun, ReportsEveryMissingOrBrokenInputAndFails) {
        "phantom_img_8frames_psf.nlrf"},
       {"no scatterer file", [](const fs::path& d) { fs::remove(d / "cyst_scatterers.bin"); },
        "cyst_scatterers.bin"},
-      {"no output directory", [](const fs::path& d) { fs::remove(d / "nlrf_file"); },
-       "nlrf_file/bench.nlrf"},
+      {"a file where the output directory should be",
+       [](const fs::path& d) {
+         fs::remove(d / "nlrf_file");
+         std::FILE* file = std::fopen((d / "nlrf_file").c_str(), "w");
+         std::fclose(file);
+       },
+       "Cannot write the RF image (nlrf_file/bench.nlrf) into nlrf_file: Not a directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,6 +160,45 @@ TEST_F(PsfBenchRun, ReportsEveryMissingOrBrokenInputAndFails) {
     EXPECT_NE(result.status, 0);
     EXPECT_EQ(result.output.rfind("TEST H TORVANEL COMPUTE NLRF \n", 0), 0u);
     EXPECT_NE(result.output.find(c.message), std::string::npos) << result.output;
+    EXPECT_FALSE(fs::exists(dir.path() / "nlrf_file/bench.nlrf"));
+  }
+}
+
+// Inputs and the output directory are checked before any PSF is extracted: a
+// missing input is named with the system's reason, a missing directory made.
+TEST_F(PsfBenchRun, InputsAndOutputDirectoryArePreparedBeforeTheRun) {
+  fs::remove(dir.path() / "cyst_scatterers.bin");
+  const testing::ProgramRun refused = run();
+  EXPECT_EQ(refused.output, "TEST H TORVANEL COMPUTE NLRF \nCannot open cyst_scatterers.bin, the "
+                            "scatterers spread over the PSF zones: No such file or directory\n");
+  EXPECT_EQ(refused.status, kScattererFileError % 256);
+
+  writeInputs();
+  fs::remove(dir.path() / "nlrf_file");
+  const testing::ProgramRun created = run();
+  EXPECT_EQ(created.status, 0) << created.output;
+  EXPECT_TRUE(fs::exists(dir.path() / "nlrf_file/bench.nlrf"));
+}
+
+TEST_F(PsfBenchRun, HelpAndOptionsItDoesNotUnderstand) {
+  const testing::ProgramRun help = testing::runProgram("psfbench", "--help", dir.path().string());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("psfbench: ", 0), 0u);
+  for (const char* named : {"save_settings.txt", "phantom_img_8frames_psf.nlrf",
+                            "cyst_scatterers.bin", "nlrf_file/", "Example"}) {
+    EXPECT_NE(help.output.find(named), std::string::npos) << named;
+  }
+  const struct {
+    const char* arguments;
+    const char* output;
+  } refusals[] = {{"--hlep", "Unknown option --hlep (did you mean --help?)\n"},
+                  {"save_settings.txt",
+                   "Unexpected argument save_settings.txt (options start with --; see --help)\n"}};
+  for (const auto& c : refusals) {
+    const testing::ProgramRun refused =
+        testing::runProgram("psfbench", c.arguments, dir.path().string());
+    EXPECT_EQ(refused.status, 1) << c.arguments;
+    EXPECT_EQ(refused.output, c.output);
     EXPECT_FALSE(fs::exists(dir.path() / "nlrf_file/bench.nlrf"));
   }
 }
