@@ -43,6 +43,13 @@ std::string openFailureReason(const std::string& path) {
   return {};
 }
 
+void sayWhyNotOpened(const std::string& path) {
+  const std::string reason = openFailureReason(path);
+  if (!reason.empty()) {
+    std::printf("Cannot open %s: %s\n", path.c_str(), reason.c_str());
+  }
+}
+
 std::string prepareOutputDirectory(const std::string& directory, bool create) {
   const fs::path target = directory.empty() ? fs::path(".") : fs::path(directory);
   std::error_code error;

@@ -10,6 +10,11 @@ namespace echo {
 // message names the reason.
 std::string openFailureReason(const std::string& path);
 
+// Prints "Cannot open <path>: <reason>" after a refusal of `path` when the
+// file cannot be opened at all; nothing when it opens (the reader that refused
+// it has named what it holds wrong).
+void sayWhyNotOpened(const std::string& path);
+
 // Makes sure the run can write files into `directory`: when it is missing it
 // is created with its parents (when `create` is set) or only checked to be
 // creatable (when it is not: nothing is changed on disk); when it exists a

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "config/FileAccess.h"
 #include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/SettingsFile.h"
@@ -79,6 +80,7 @@ ErrorCode handlePathOption(int argc, const char* const* argv, Probe& probe, Spac
     result = readSettingsFile(value, probe, space, options);
     if (result == kSettingsFileError) {
       std::printf("Error opening the settings files\n");
+      sayWhyNotOpened(value);
       return result;
     }
     space.saveDz = space.dz;
@@ -100,6 +102,7 @@ ErrorCode handleSignalOption(int argc, const char* const* argv, Probe& probe) {
     const ErrorCode result = loadTransmitSignalFile(probe, value, windowName);
     if (result == kOpenFileError) {
       std::printf("Error opening the transmitted signal file\n");
+      sayWhyNotOpened(value);
     }
     return result;
   });

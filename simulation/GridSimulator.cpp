@@ -34,14 +34,6 @@ constexpr const char* kIntegerOptions[] = {"--i_line", "--sectorial", "--sectior
 
 [[noreturn]] void refuse(const std::string& message) { throw std::runtime_error(message); }
 
-// The system's reason after a reader refused a file it could not open.
-void sayWhy(const std::string& path) {
-  const std::string reason = openFailureReason(path);
-  if (!reason.empty()) {
-    std::printf("Cannot open %s: %s\n", path.c_str(), reason.c_str());
-  }
-}
-
 } // namespace
 
 GridSimulator::GridSimulator(int argc, char** argv) : commandLine_(argc, argv) {
@@ -111,7 +103,7 @@ void GridSimulator::readSettings() {
     settingsStatus_ = readSettingsFile(commandLine_.value("--path"), probe_, space_, options_);
     if (settingsStatus_ == kSettingsFileError) {
       std::printf("Error opening the settings files\n");
-      sayWhy(commandLine_.value("--path"));
+      sayWhyNotOpened(commandLine_.value("--path"));
     }
     space_.saveDz = space_.dz;
   }
@@ -130,12 +122,12 @@ void GridSimulator::loadApodizationFiles() {
   const ErrorCode transmit = loadApodizationFile(probe_, false, commandLine_.value("--apod_TX"));
   if (transmit == kOpenFileError) {
     std::printf("Error opening the selected apodization file in transmission\n");
-    sayWhy(commandLine_.value("--apod_TX"));
+    sayWhyNotOpened(commandLine_.value("--apod_TX"));
   }
   const ErrorCode receive = loadApodizationFile(probe_, true, commandLine_.value("--apod_RX"));
   if (receive == kOpenFileError) {
     std::printf("Error opening the selected apodization file in reception\n");
-    sayWhy(commandLine_.value("--apod_RX"));
+    sayWhyNotOpened(commandLine_.value("--apod_RX"));
   }
   signalStatus_ =
       (transmit == kOpenFileError || receive == kOpenFileError) ? kOpenFileError : receive;
@@ -151,7 +143,7 @@ void GridSimulator::loadScatterers() {
     scattererStatus_ = scatterers_.importFile(commandLine_.value(option), space_);
     if (scattererStatus_ == kScattererFileError) {
       std::printf("Error opening the scatterer files\n");
-      sayWhy(commandLine_.value(option));
+      sayWhyNotOpened(commandLine_.value(option));
     }
   }
   if (!commandLine_.has(option) || scattererStatus_ == kScattererFileError) {
@@ -166,7 +158,7 @@ void GridSimulator::loadTransmitSignal() {
                                            probe_.transmitWindowName);
     if (signalStatus_ == kOpenFileError) {
       std::printf("Error opening the transmitted signal file\n");
-      sayWhy(commandLine_.value("--signal_TX"));
+      sayWhyNotOpened(commandLine_.value("--signal_TX"));
     }
     transmitSignalFromFile_ = signalStatus_ == kSuccess;
   }
@@ -187,7 +179,7 @@ void GridSimulator::loadNonlinearParameter() {
                                    static_cast<float>(lateralPoints) * probe_.pitch, space_.zMax);
   if (nonlinearStatus_ == kBetaFileError) {
     std::printf("Error opening the nonlinear files\n");
-    sayWhy(commandLine_.value("--nonlinearity"));
+    sayWhyNotOpened(commandLine_.value("--nonlinearity"));
     refuse("Nonlinearity ERROR_OPEN_BETA_FILE");
   }
 }

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   }
   const echo::ErrorCode result = echo::runPsfBench();
   if (result == echo::kSettingsFileError) {
-    std::printf("Cannot open save_settings.txt: %s\n",
-                echo::openFailureReason("save_settings.txt").c_str());
+    echo::sayWhyNotOpened("save_settings.txt");
   }
   return result;
 }

@@ -149,7 +149,7 @@ TEST_F(OptionFiles, PathOptionFailures) {
     const char* what;
     CommandLine line;
     ErrorCode result;
-    const char* message; // nullptr: any report
+    std::string message; // "?": any report
     float pitch;
   };
   const std::string absent = path("absent.txt");
@@ -159,18 +159,14 @@ TEST_F(OptionFiles, PathOptionFailures) {
       {"unreadable file stops the scan",
        {"echosim", "--path", absent, "--path", good},
        kSettingsFileError,
-       "Error opening the settings files\n",
+       "Error opening the settings files\nCannot open " + absent + ": No such file or directory\n",
        0.0f},
       {"missing value",
        {"echosim", "--path"},
        kInvalidSettings,
        "Missing value for option --path\n",
        0.0f},
-      {"values the run cannot use",
-       {"echosim", "--path", invalid},
-       kInvalidSettings,
-       nullptr,
-       300e-6f},
+      {"values the run cannot use", {"echosim", "--path", invalid}, kInvalidSettings, "?", 300e-6f},
   };
   for (const Case& c : cases) {
     Probe fresh;
@@ -182,7 +178,7 @@ TEST_F(OptionFiles, PathOptionFailures) {
               c.result)
         << c.what;
     const std::string printed = ::testing::internal::GetCapturedStdout();
-    if (c.message != nullptr) {
+    if (c.message != "?") {
       EXPECT_EQ(printed, c.message) << c.what;
     } else {
       EXPECT_FALSE(printed.empty()) << c.what;
@@ -221,7 +217,8 @@ TEST_F(OptionFiles, SignalOptionLoadsTheFileAndStopsAtAnUnreadableOne) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(handleSignalOption(bad.argc(), bad.data(), probe), kOpenFileError);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Error opening the transmitted signal file\n");
+            "Error opening the transmitted signal file\nCannot open " + path("absent.bin") +
+                ": No such file or directory\n");
   EXPECT_TRUE(probe.transmitSignal.empty()) << "the later occurrence is not tried";
 
   const CommandLine missing{"echosim", "--signal_TX"};
