@@ -29,6 +29,10 @@ std::string text(const char* format, ...) {
 
 double d(float value) { return static_cast<double>(value); }
 
+// A depth in millimetres rounded up to a whole millimetre, ignoring the float
+// rounding of values given in whole millimetres.
+double wholeMillimetresAbove(float metres) { return std::ceil(d(metres) * kMm - 1e-3); }
+
 std::int32_t nextPowerOfTwo(double value) {
   std::int32_t n = 1;
   while (n < value && n < (1 << 30)) {
@@ -252,7 +256,7 @@ std::vector<std::string> scattererWarnings(const Scatterers& set, const Probe& p
                             "31), the deepest at %.1f mm: they are silenced. A z maximum of "
                             "%.1f mm takes them in.",
                             deep, count, d(space.zMax) * kMm, d(deepest) * kMm,
-                            std::ceil(d(deepest) * kMm)) +
+                            wholeMillimetresAbove(deepest)) +
                        (heard == 0 ? "" : units));
   }
   if (shallow > 0) {
@@ -283,7 +287,7 @@ std::vector<std::string> mediumWarnings(const Probe& probe, const Space& space, 
                             "line 31): the field is not computed where the beam focuses. Raise "
                             "z maximum to %.1f mm or bring the focus into the image.",
                             d(probe.transmitFocusZ) * kMm, d(space.zMax) * kMm,
-                            std::ceil(d(probe.transmitFocusZ) * kMm)));
+                            wholeMillimetresAbove(probe.transmitFocusZ)));
   }
   if (!isEnvelopeName(probe.transmitWindowName)) {
     warnings.push_back("The pulse window \"" + probe.transmitWindowName +
