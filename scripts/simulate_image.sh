@@ -41,8 +41,9 @@ SLURM (the same lines as a job array on a cluster instead of this machine):
                         after a job for line 1 when the lines share its field,
                         and a merge job that runs when every task has succeeded
   --partition NAME      partition of every job (default: the cluster's default)
-  --time LIMIT          time limit of each job, in sbatch's forms (30, 1:30:00,
-                        2-00:00:00; default: the partition's)
+  --time LIMIT          time limit of each job, enough for --lines-per-task
+                        lines, in sbatch's forms (30, 1:30:00, 2-00:00:00;
+                        default: the partition's)
   --mem SIZE            memory of each job (500M, 4G; default: the cluster's)
   --lines-per-task K    lines one array task computes one after the other
                         (default 1; clusters cap the tasks of an array, often
@@ -267,9 +268,9 @@ settings_copy() {
     { print }' "$settings" >"$target"
 }
 
-nb_lines=${setting[11]}
-[[ $nb_lines =~ ^[0-9]+$ ]] && [ "$nb_lines" -ge 1 ] ||
-  refuse "$settings: line 11 (Number of lines) holds \"$nb_lines\"; the image needs at least one line"
+[[ ${setting[11]} =~ ^[0-9]+$ ]] && [ "${setting[11]}" -ge 1 ] ||
+  refuse "$settings: line 11 (Number of lines) holds \"${setting[11]}\"; the image needs at least one line"
+nb_lines=$((10#${setting[11]}))
 image=${image_option:-${setting[36]}}
 [[ -n $image && $image != *[[:space:]]* ]] ||
   refuse "the image name \"$image\" cannot be used: rfstitch reads it back as one word"
