@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "config/Probe.h"
@@ -21,56 +20,6 @@
 
 namespace echo {
 namespace {
-
-// The merged file is written under a temporary name and renamed once every
-// line is in it, so that an interrupted merge never leaves a file that looks
-// complete.
-class PendingFile {
-public:
-  explicit PendingFile(std::string fileName)
-      : fileName_(std::move(fileName)), partName_(fileName_ + ".part") {}
-  PendingFile(const PendingFile&) = delete;
-  PendingFile& operator=(const PendingFile&) = delete;
-  ~PendingFile() {
-    if (file_ != nullptr) {
-      std::fclose(file_);
-    }
-    if (!committed_) {
-      std::remove(partName_.c_str());
-    }
-  }
-
-  bool open() {
-    file_ = std::fopen(partName_.c_str(), "wb");
-    return file_ != nullptr;
-  }
-  bool isOpen() const { return file_ != nullptr; }
-
-  ErrorCode write(const float* data, std::size_t count) {
-    if (std::fwrite(data, sizeof(float), count, file_) == count) {
-      return kSuccess;
-    }
-    std::printf("Error writing the file %s\n", partName_.c_str());
-    return kNlrfFileError;
-  }
-
-  ErrorCode commit() {
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!closed || std::rename(partName_.c_str(), fileName_.c_str()) != 0) {
-      std::printf("Error writing the file %s\n", fileName_.c_str());
-      return kNlrfFileError;
-    }
-    committed_ = true;
-    return kSuccess;
-  }
-
-private:
-  std::string fileName_;
-  std::string partName_;
-  std::FILE* file_ = nullptr;
-  bool committed_ = false;
-};
 
 std::string lineFileName(const std::string& destination, const std::string& imageName,
                          std::int32_t line) {
@@ -190,7 +139,7 @@ ErrorCode mergeLineFiles(const LineMergeOptions& options, const SimulationOption
     std::printf("output: %s\n\n", mergedName.c_str());
   }
   try {
-    PendingFile merged(mergedName);
+    NlrfImageWriter merged; // the merged file appears only once every line is in it
     PictureSources pictures(options, pngGeometry, nbLines);
     NlrfHeader header{};
     std::int32_t nbSamples = 0;
@@ -230,19 +179,16 @@ ErrorCode mergeLineFiles(const LineMergeOptions& options, const SimulationOption
       pictures.add(i - 1, line);
       if (i == 1) {
         header[8] = static_cast<float>(nbLines);
-        if (!merged.open()) {
-          return kNlrfFileError;
-        }
-        code = merged.write(header.data(), header.size());
+        code = merged.begin(mergedName, header);
       }
       if (code == kSuccess) {
-        code = merged.write(line.data(), line.size());
+        code = merged.writeLine(line.data(), line.size());
       }
       if (code != kSuccess) {
         return code;
       }
     }
-    const ErrorCode code = merged.commit();
+    const ErrorCode code = merged.finish();
     return code != kSuccess ? code : pictures.write(header, settings);
   } catch (const std::bad_alloc&) {
     std::printf("Not enough memory to merge the lines of %s\n", mergedName.c_str());

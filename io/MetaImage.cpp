@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/SimulationOptions.h"
+#include "io/AtomicOutputFile.h"
 #include "io/Envelope.h"
 
 namespace echo {
@@ -73,50 +74,35 @@ std::vector<unsigned char> compressed(const std::vector<float>& pixels) {
   return bytes;
 }
 
-ErrorCode writeRaw(const std::string& fileName, const std::vector<unsigned char>& bytes,
-                   std::size_t count) {
-  std::FILE* file = std::fopen(fileName.c_str(), "wb");
-  if (file == nullptr) {
-    std::printf("Error creating the file %s\n", fileName.c_str());
-    return kOpenFileError;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, count, file) == count;
-  if (std::fclose(file) != 0 || !written) {
-    std::printf("Error writing the file %s\n", fileName.c_str());
+// Writes a picture file whole or not at all; a failure names the file and the reason.
+ErrorCode writeWhole(const std::string& fileName, const void* data, std::size_t bytes) {
+  AtomicOutputFile file(fileName);
+  if (!file.write(data, bytes) || !file.commit()) {
+    std::printf("Error writing the file %s: %s\n", fileName.c_str(), file.failure().c_str());
     return kOpenFileError;
   }
   return kSuccess;
 }
 
-// The header names its raw file without a directory: MetaImage readers take
-// ElementDataFile relative to the header, so the pair opens from anywhere.
-ErrorCode writeHeader(const std::string& fileName, const std::string& rawLeafName,
-                      const NlrfHeader& header, std::int32_t nbLines, std::int32_t nbSamples) {
-  std::FILE* file = std::fopen(fileName.c_str(), "w");
-  if (file == nullptr) {
-    std::printf("Error creating the file %s\n", fileName.c_str());
-    return kOpenFileError;
-  }
+// The header text. It names its raw file without a directory: MetaImage
+// readers take ElementDataFile relative to the header, so the pair opens from
+// anywhere.
+std::string headerText(const std::string& rawLeafName, const NlrfHeader& header,
+                       std::int32_t nbLines, std::int32_t nbSamples) {
   // Axial pixel: the depth span S c / (2 fs) divided into 256 pixels, in mm.
   const float span =
       static_cast<float>(nbSamples) / header[kSamplingFrequency] * header[kSoundSpeed];
   const double axialMm = static_cast<double>(span) * 0.5 * 0.00390625 * 1000.0;
   const double lateralMm = static_cast<double>(header[kPitch] * 1000.0f);
-  std::fprintf(file, "ObjectType = Image\nNDims = 3\nBinaryData = True\n"
-                     "BinaryDataByteOrderMSB = False\nCompressedData = False\n");
-  std::fprintf(file, "TransformMatrix = 1 0 0 0 1 0 0 0 1\nOffset = 0 0 0\n"
-                     "CenterOfRotation = 0 0 0\nAnatomicalOrientation = RAI\n");
-  std::fprintf(file, "ElementSpacing = %.5f %.5f 1.0\n", axialMm, lateralMm);
-  std::fprintf(file, "DimSize = %d %d 1\n", kPicturePixelsPerLine, nbLines);
-  std::fprintf(file, "ElementType = MET_UCHAR\n");
-  std::fprintf(file, "ElementDataFile = %s\n", rawLeafName.c_str());
-  std::fprintf(file, "ElementNumberOfChannels = 1\n\n");
-  const bool failed = std::ferror(file) != 0;
-  if (std::fclose(file) != 0 || failed) {
-    std::printf("Error writing the file %s\n", fileName.c_str());
-    return kOpenFileError;
-  }
-  return kSuccess;
+  char sizes[256];
+  std::snprintf(sizes, sizeof sizes, "ElementSpacing = %.5f %.5f 1.0\nDimSize = %d %d 1\n", axialMm,
+                lateralMm, kPicturePixelsPerLine, nbLines);
+  return std::string("ObjectType = Image\nNDims = 3\nBinaryData = True\n"
+                     "BinaryDataByteOrderMSB = False\nCompressedData = False\n"
+                     "TransformMatrix = 1 0 0 0 1 0 0 0 1\nOffset = 0 0 0\n"
+                     "CenterOfRotation = 0 0 0\nAnatomicalOrientation = RAI\n") +
+         sizes + "ElementType = MET_UCHAR\nElementDataFile = " + rawLeafName +
+         "\nElementNumberOfChannels = 1\n\n";
 }
 
 } // namespace
@@ -154,9 +140,10 @@ ErrorCode writeMergedMetaImage(std::span<const float> image, const NlrfHeader& h
   const std::size_t rawBytes =
       std::min(static_cast<std::size_t>(linesWord * static_cast<float>(kPicturePixelsPerLine)),
                picture.size());
-  const ErrorCode rawResult = writeRaw(rawName, picture, rawBytes);
-  const ErrorCode headerResult = writeHeader(
-      headerName, std::filesystem::path(rawName).filename().string(), header, nbLines, nbSamples);
+  const ErrorCode rawResult = writeWhole(rawName, picture.data(), rawBytes);
+  const std::string text =
+      headerText(std::filesystem::path(rawName).filename().string(), header, nbLines, nbSamples);
+  const ErrorCode headerResult = writeWhole(headerName, text.data(), text.size());
   return rawResult != kSuccess ? rawResult : headerResult;
 }
 

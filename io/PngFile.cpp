@@ -1,12 +1,12 @@
 #include "io/PngFile.h"
 
-#include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
 
 #include <png.h>
+
+#include "io/AtomicOutputFile.h"
 
 namespace echo {
 namespace {
@@ -25,10 +25,21 @@ struct EncoderFailure {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
+// The encoded bytes go to the output file; a failed write stops the encoder.
+void writeBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* file = static_cast<AtomicOutputFile*>(png_get_io_ptr(png));
+  if (!file->write(data, length)) {
+    png_error(png, "write error");
+  }
+}
+
+void flushNothing(png_structp) {}
+
 // The libpng calls proper. Only plain values live across the setjmp, as the
 // jump back from an error skips every destructor.
-bool encode(std::FILE* file, const std::uint8_t* pixels, png_uint_32 width, png_uint_32 height,
-            png_uint_32 pixelsPerMetre, png_text* texts, int nbTexts, EncoderFailure& failure) {
+bool encode(AtomicOutputFile& file, const std::uint8_t* pixels, png_uint_32 width,
+            png_uint_32 height, png_uint_32 pixelsPerMetre, png_text* texts, int nbTexts,
+            EncoderFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   if (png == nullptr) {
@@ -40,7 +51,7 @@ bool encode(std::FILE* file, const std::uint8_t* pixels, png_uint_32 width, png_
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &file, writeBytes, flushNothing);
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
@@ -76,29 +87,16 @@ ErrorCode writeGreyPng(const std::string& fileName, const std::vector<std::uint8
     chunks[i].text = const_cast<char*>(texts[i].text.c_str());
     chunks[i].text_length = texts[i].text.size();
   }
-
-  const std::string partName = fileName + ".part";
-  std::FILE* file = std::fopen(partName.c_str(), "wb");
-  if (file == nullptr) {
-    return refuse(fileName, std::strerror(errno));
-  }
+  AtomicOutputFile file(fileName);
   EncoderFailure failure;
   const auto pixelsPerMetre = static_cast<png_uint_32>(std::lround(1.0 / pixelSize));
-  const bool encoded =
-      encode(file, pixels.data(), static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-             pixelsPerMetre, chunks.data(), static_cast<int>(chunks.size()), failure);
-  const bool failed = std::ferror(file) != 0;
-  const int closeError = std::fclose(file) == 0 ? 0 : errno;
-  if (!encoded || failed || closeError != 0) {
-    std::remove(partName.c_str());
-    return refuse(fileName, !encoded          ? failure.message
-                            : closeError != 0 ? std::strerror(closeError)
-                                              : "write error");
-  }
-  if (std::rename(partName.c_str(), fileName.c_str()) != 0) {
-    const int error = errno;
-    std::remove(partName.c_str());
-    return refuse(fileName, std::strerror(error));
+  if (!file.isOpen() ||
+      !encode(file, pixels.data(), static_cast<png_uint_32>(width),
+              static_cast<png_uint_32>(height), pixelsPerMetre, chunks.data(),
+              static_cast<int>(chunks.size()), failure) ||
+      !file.commit()) {
+    // The system's reason when the file failed, else the encoder's.
+    return refuse(fileName, file.failure().empty() ? failure.message : file.failure().c_str());
   }
   return kSuccess;
 }

@@ -1,11 +1,10 @@
 #include "medium/NonlinearParameterWriter.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "io/AtomicOutputFile.h"
 #include "medium/NonlinearParameter.h"
 
 namespace echo {
@@ -26,28 +25,12 @@ ErrorCode saveNonlinearParameterFile(const NonlinearParameter& map, const std::s
       fileOrder[ix + iz * columns] = map.betaMap[ix * rows + iz];
     }
   }
-  const std::string partName = fileName + ".part";
-  std::FILE* file = std::fopen(partName.c_str(), "wb");
-  int error = file == nullptr ? errno : 0;
-  if (file != nullptr) {
-    const std::int32_t sizes[2] = {map.nbX, map.nbZ};
-    const bool written =
-        std::fwrite(sizes, sizeof sizes, 1, file) == 1 &&
-        std::fwrite(fileOrder.data(), sizeof(float), fileOrder.size(), file) == fileOrder.size();
-    error = written ? 0 : (errno != 0 ? errno : EIO);
-    if (std::fclose(file) != 0 && error == 0) {
-      error = errno;
-    }
-    if (error == 0 && std::rename(partName.c_str(), fileName.c_str()) != 0) {
-      error = errno;
-    }
-    if (error != 0) {
-      std::remove(partName.c_str());
-    }
-  }
-  if (error != 0) {
+  AtomicOutputFile file(fileName);
+  const std::int32_t sizes[2] = {map.nbX, map.nbZ};
+  if (!file.write(sizes, sizeof sizes) ||
+      !file.write(fileOrder.data(), fileOrder.size() * sizeof(float)) || !file.commit()) {
     std::printf("Error writing the nonlinear parameter file %s: %s\n", fileName.c_str(),
-                std::strerror(error));
+                file.failure().c_str());
     return kOpenFileError;
   }
   return kSuccess;

@@ -1,8 +1,6 @@
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "apps/phantomgen/PhantomFiles.h"
@@ -77,18 +75,6 @@ std::int32_t countOutside(const Scatterers& set, const Space& space) {
   return outside;
 }
 
-ErrorCode save(const Scatterers& set, const std::string& fileName) {
-  const std::string partName = fileName + ".part";
-  if (set.saveFile(partName) != kSuccess || std::rename(partName.c_str(), fileName.c_str()) != 0) {
-    const int error = errno;
-    std::remove(partName.c_str());
-    std::printf("Error writing the scatterer file %s: %s\n", fileName.c_str(),
-                std::strerror(error));
-    return kScattererFileError;
-  }
-  return kSuccess;
-}
-
 } // namespace
 
 ErrorCode writeScattererPhantom(const PhantomRequest& request, Probe& probe, const Space& space) {
@@ -105,7 +91,7 @@ ErrorCode writeScattererPhantom(const PhantomRequest& request, Probe& probe, con
                 outside, set.count, static_cast<double>(space.zMin) * 1000.0,
                 static_cast<double>(space.zMax) * 1000.0, static_cast<double>(space.yMax) * 1000.0);
   }
-  code = save(set, request.scatterersFile);
+  code = set.saveFile(request.scatterersFile);
   if (code == kSuccess) {
     std::printf("%d reflectors of a %s phantom (seed %u) written to %s\n", set.count,
                 request.phantomType.c_str(), request.seed, request.scatterersFile.c_str());

@@ -52,7 +52,7 @@ TEST_F(BModePngTest, EchoLandsWhereItsTraceAndDepthAreWithSquarePixels) {
   std::vector<float> traces(4 * kSamples, 0.0f);
   for (int k = 440; k <= 560; ++k) {
     const double t = (k - 500) / static_cast<double>(kSamplingFrequency);
-    const double window = std::exp(-std::pow(t * kCentreFrequency / 1.5, 2));
+    const double window = std::exp(-std::pow(t * static_cast<double>(kCentreFrequency) / 1.5, 2));
     traces[2 * kSamples + k] = static_cast<float>(window * std::sin(2 * M_PI * 4e6 * t));
   }
   std::string printed;
@@ -72,16 +72,7 @@ TEST_F(BModePngTest, EchoLandsWhereItsTraceAndDepthAreWithSquarePixels) {
   EXPECT_EQ(picture.texts.at("Depth range"), "10.000 mm to 30.000 mm");
   EXPECT_EQ(picture.texts.at("Dynamic range"), "40 dB");
 
-  std::uint32_t bestRow = 0;
-  std::uint32_t bestColumn = 0;
-  for (std::uint32_t row = 0; row < picture.height; ++row) {
-    for (std::uint32_t column = 0; column < picture.width; ++column) {
-      if (picture.at(column, row) > picture.at(bestColumn, bestRow)) {
-        bestRow = row;
-        bestColumn = column;
-      }
-    }
-  }
+  const auto [bestColumn, bestRow] = picture.brightest();
   EXPECT_EQ(picture.at(bestColumn, bestRow), 255);
   EXPECT_NEAR(bestColumn, 62.0, 0.5); // x = -1 mm + 62.5 pixels of 20 um = 0.25 mm
   EXPECT_NEAR(bestRow, 500.0, 3.0);

@@ -123,8 +123,9 @@ TEST_F(MetaImageTest, UncreatablePictureFilesAreReported) {
   const std::vector<float> image(256, 1.0f);
   EXPECT_EQ(write(image, pictureHeader(1.0f, 256.0f, 1048576.0f), kOpenFileError),
             "saving mhd file in " + destination_ + "img_merge.mhd\nsaving raw file in " +
-                destination_ + "img_merge.raw\nError creating the file " + destination_ +
-                "img_merge.raw\nError creating the file " + destination_ + "img_merge.mhd\n");
+                destination_ + "img_merge.raw\nError writing the file " + destination_ +
+                "img_merge.raw: No such file or directory\nError writing the file " + destination_ +
+                "img_merge.mhd: No such file or directory\n");
 }
 
 } // namespace

@@ -29,7 +29,8 @@ class RfstitchPictureTest : public RfstitchTest {
 protected:
   // Range step of the typical probe: c / (2 fs) = 1540 / 80e6 m.
   double rangeStepMm() const {
-    return static_cast<double>(probe_.soundSpeed) / (2.0 * probe_.samplingFrequency) * 1000.0;
+    return static_cast<double>(probe_.soundSpeed) /
+           (2.0 * static_cast<double>(probe_.samplingFrequency)) * 1000.0;
   }
 
   // Every line silent but one, which holds the echo of a point reflector: a
@@ -62,16 +63,7 @@ protected:
     const double pixel = (right - left) / picture.width;
     EXPECT_NEAR((bottom - top) / picture.height, pixel, 1e-3) << "square pixels";
     EXPECT_EQ(picture.pixelsPerMetreX, picture.pixelsPerMetreY);
-    std::uint32_t bestRow = 0;
-    std::uint32_t bestColumn = 0;
-    for (std::uint32_t row = 0; row < picture.height; ++row) {
-      for (std::uint32_t column = 0; column < picture.width; ++column) {
-        if (picture.at(column, row) > picture.at(bestColumn, bestRow)) {
-          bestRow = row;
-          bestColumn = column;
-        }
-      }
-    }
+    const auto [bestColumn, bestRow] = picture.brightest();
     return {left + (bestColumn + 0.5) * pixel, top + (bestRow + 0.5) * pixel};
   }
 
@@ -137,7 +129,7 @@ TEST_F(RfstitchPictureTest, CurvedArrayEchoReturnsToItsReflector) {
       frameDepth = set.z[0];
     }
   }
-  const double sample = (frameDepth - space.zMin) * 1e3 / rangeStepMm();
+  const double sample = static_cast<double>(frameDepth - space.zMin) * 1e3 / rangeStepMm();
   writeEchoLines(32, line + 1, static_cast<std::int32_t>(std::lround(sample)));
 
   const testing::PngPicture picture = mergeWithPng("--sectorial 10");

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -23,6 +24,15 @@ struct PngPicture {
 
   std::uint8_t at(std::uint32_t column, std::uint32_t row) const {
     return pixels[static_cast<std::size_t>(row) * width + column];
+  }
+
+  // Column and row of the first brightest pixel, in reading order.
+  std::pair<std::uint32_t, std::uint32_t> brightest() const {
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+      best = pixels[i] > pixels[best] ? i : best;
+    }
+    return {static_cast<std::uint32_t>(best % width), static_cast<std::uint32_t>(best / width)};
   }
 };
 
