@@ -37,8 +37,14 @@ std::string openFailureReason(const std::string& path) {
   }
   std::fclose(file);
   std::error_code error;
-  if (fs::is_directory(path, error)) {
+  const fs::file_status status = fs::status(path, error);
+  if (fs::is_directory(status)) {
     return systemReason(EISDIR);
+  }
+  // The binary readers take regular files only: their sizes are checked
+  // against the counts they announce.
+  if (!fs::is_regular_file(status)) {
+    return "not a regular file";
   }
   return {};
 }

@@ -5,9 +5,9 @@
 namespace echo {
 
 // Why `path` cannot be opened for reading, in the system's words ("No such
-// file or directory", "Permission denied", "Is a directory"), or "" when it
-// opens as a regular file. Used after a reader has refused a file, so that the
-// message names the reason.
+// file or directory", "Permission denied", "Is a directory"; "not a regular
+// file" for a device or a pipe), or "" when it opens as a regular file. Used after a reader has
+// refused a file, so that the message names the reason.
 std::string openFailureReason(const std::string& path);
 
 // Prints "Cannot open <path>: <reason>" after a refusal of `path` when the

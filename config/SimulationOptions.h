@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace echo {
@@ -19,6 +20,7 @@ struct SimulationOptions {
   bool storeReducedField = false;      // keep the reduced x-z-t field
   bool useGasm = true;                 // propagation by the angular spectrum method
   bool useSvea = false;                // propagation by the slowly varying envelope solver
+  std::int32_t nbThreads = 0;          // threads per computation; 0: ECHOSIM_THREADS or all cores
 };
 
 } // namespace echo

@@ -119,8 +119,12 @@ ErrorCode checkStoredFieldRecord(const std::string& fieldPath, const Probe& prob
     if (was == current[i]) {
       continue;
     }
+    // The figures after the settings lines come from the command line's files.
+    constexpr const char* kFigures[] = {" (the map of --nonlinearity)",
+                                        " (the pulse of the settings or of --signal_TX)",
+                                        " (the weights of line 21 or of --apod_TX)"};
     const std::string where = settingsLine ? " (settings line " + std::to_string(line) + ")"
-                                           : " (from the command line's files)";
+                                           : kFigures[i - kSettingsLineCount];
     return refuseStoredField(fieldPath, "it was computed with \"" + was + "\"" + where +
                                             " and this run has \"" + current[i] + "\"");
   }

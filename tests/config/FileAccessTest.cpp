@@ -20,6 +20,7 @@ TEST(OpenFailureReason, GivesTheSystemsReasonOrNothing) {
   EXPECT_EQ(openFailureReason(dir.file("present.bin")), "");
   EXPECT_EQ(openFailureReason(dir.file("absent.bin")), "No such file or directory");
   EXPECT_EQ(openFailureReason(dir.path().string()), "Is a directory");
+  EXPECT_EQ(openFailureReason("/dev/null"), "not a regular file");
 }
 
 TEST(PrepareOutputDirectory, CreatesMissingDirectoriesOnlyWhenAsked) {
