@@ -219,7 +219,7 @@ std::vector<std::string> scattererWarnings(const Scatterers& set, const Probe& p
     return warnings;
   }
   const LineCoverage coverage(probe, space);
-  std::size_t outsideSlab = 0, shallow = 0, atZMin = 0, deep = 0, heard = 0;
+  std::size_t outsideSlab = 0, shallow = 0, atZMin = 0, deep = 0, heard = 0, beside = 0;
   float deepest = -INFINITY;
   float largest = 0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -234,7 +234,11 @@ std::vector<std::string> scattererWarnings(const Scatterers& set, const Probe& p
       ++deep;
       deepest = std::max(deepest, z);
     }
-    heard += inSlab && inDepth && set.amplitude[i] != 0 && coverage.covers(x, z) ? 1 : 0;
+    if (inSlab && inDepth && set.amplitude[i] != 0) {
+      const bool covered = coverage.covers(x, z);
+      heard += covered ? 1 : 0;
+      beside += covered ? 0 : 1;
+    }
   }
   // Scatterer files hold metres: a set spread over more than a metre was
   // almost certainly written in millimetres.
@@ -270,6 +274,12 @@ std::vector<std::string> scattererWarnings(const Scatterers& set, const Probe& p
                             "(|y| > %.2f mm, line 29): they are silenced. Widen y maximum to "
                             "take them in.",
                             outsideSlab, count, d(space.yMax) * kMm));
+  }
+  if (heard > 0 && beside > 0) {
+    warnings.push_back(text("%zu of the %zu reflectors lie beside the lines of the scan (which "
+                            "hear x %.1f to %.1f mm about their origins): they add no echo. "
+                            "More lines (line 11) or a narrower phantom take them in.",
+                            beside, count, coverage.leftEdge() * kMm, coverage.rightEdge() * kMm));
   }
   return warnings;
 }

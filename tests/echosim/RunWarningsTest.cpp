@@ -168,11 +168,18 @@ TEST(ScattererWarnings, ReflectorsTheRunSilencesOrCannotHear) {
   EXPECT_EQ(unheard[0].rfind("None of the 2 reflectors lies under the lines", 0), 0u);
   EXPECT_TRUE(mentions(unheard, "must be divided by 1000"));
 
-  // Beside the lines but in metres: no units hint.
+  // Beside the lines but in metres: no units hint. The 128 lines 0.3 mm apart
+  // run from -18.9 to 19.2 mm and hear 9.45 mm either side (-28.35 to 28.65).
   const Scatterers beside = setOf({{0.5f, 0.0f, 30e-3f}});
   const std::vector<std::string> aside = scattererWarnings(beside, run.probe, run.space);
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_FALSE(mentions(aside, "divided by 1000"));
+  const Scatterers some = setOf({{0.0f, 0.0f, 30e-3f}, {29e-3f, 0.0f, 30e-3f}});
+  EXPECT_EQ(scattererWarnings(some, run.probe, run.space),
+            std::vector<std::string>{"1 of the 2 reflectors lie beside the lines of the scan "
+                                     "(which hear x -28.4 to 28.7 mm about their origins): they "
+                                     "add no echo. More lines (line 11) or a narrower phantom "
+                                     "take them in."});
 
   EXPECT_EQ(scattererWarnings(Scatterers{}, run.probe, run.space),
             std::vector<std::string>{
