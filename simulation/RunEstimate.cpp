@@ -1,6 +1,8 @@
 #include "simulation/RunEstimate.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <fftw3.h>
 
@@ -77,6 +79,13 @@ double measureMarchStepSeconds(const Space& space) {
       spectrum[i][1] = 0.25 * re + 0.5 * spectrum[i][1];
     }
     inverse.execute();
+    // And over the plane: its peak, then its square times beta.
+    double peak = 0;
+    for (std::size_t i = 0; i < plane.size(); ++i) {
+      peak = std::max(peak, std::fabs(plane[i]));
+      plane[i] = 3.5 * plane[i] * plane[i] * 1e-12;
+    }
+    plane[0] += peak * 1e-30;
     ++steps;
     elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   } while (elapsed < budget && steps < 50);

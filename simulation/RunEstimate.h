@@ -18,8 +18,8 @@ std::size_t lineMemoryBytes(const Probe& probe, const Space& space,
 
 // Seconds of one march step measured on this machine: one forward and one
 // inverse 3-D transform of an Nx x Ny x Nt plane (planned as the solvers plan
-// them) and one pass over its spectrum, repeated for about a tenth of a
-// second. Negative when the plane cannot be allocated or planned.
+// them), one pass over its spectrum and one over the plane, repeated for about
+// a tenth of a second. Negative when the plane cannot be allocated or planned.
 double measureMarchStepSeconds(const Space& space);
 
 } // namespace echo

@@ -45,9 +45,11 @@ bool spans(const std::vector<float>& axis, float first, float last, float tolera
 
 std::string range(const std::vector<float>& axis) {
   char text[96];
+  if (axis.empty()) {
+    return "no point";
+  }
   std::snprintf(text, sizeof text, "%zu points from %.3f to %.3f mm", axis.size(),
-                axis.empty() ? 0.0 : static_cast<double>(axis.front()) * kMm,
-                axis.empty() ? 0.0 : static_cast<double>(axis.back()) * kMm);
+                static_cast<double>(axis.front()) * kMm, static_cast<double>(axis.back()) * kMm);
   return text;
 }
 
@@ -170,7 +172,7 @@ ErrorCode checkStoredFieldLayout(const std::string& path, const StoredFieldLayou
     expectedZ = grid.zAxis;
   }
   const float depthStep = expectedZ.size() > 1 ? expectedZ[1] - expectedZ[0] : space.dz;
-  if (layout.planeZ.size() != expectedZ.size() ||
+  if (expectedZ.empty() || layout.planeZ.size() != expectedZ.size() ||
       !spans(layout.planeZ, expectedZ.front(), expectedZ.back(), 0.01f * depthStep)) {
     return refuse(path, "its planes are " + range(layout.planeZ) + ", these settings give " +
                             range(expectedZ) +
