@@ -415,6 +415,16 @@ stitch() {
   [ -f "$merged_file" ] && [ "$(stat -c %s "$merged_file")" = "$expected" ]
 }
 
+# The merged image and its pictures, by absolute name, on standard output.
+announce_image() {
+  local directory
+  directory=$(cd "$dest" && pwd)
+  say "image of $nb_lines lines in $(clock $((SECONDS - progress_start)))"
+  for suffix in nlrf mhd png; do
+    [ ! -f "$dest/${image}_merge.$suffix" ] || echo "$directory/${image}_merge.$suffix"
+  done
+}
+
 report_failure() {
   say "line $1 failed, see $(line_log "$1"):"
   tail -n 5 "$(line_log "$1")" | sed 's/^/    /' >&2
@@ -516,10 +526,7 @@ run_here() {
     say "rfstitch could not join the lines, see $run_dir/rfstitch.log"
     exit 1
   }
-  say "image of $nb_lines lines in $(clock $((SECONDS - progress_start)))"
-  for output in "$merged_file" "$dest/${image}_merge.mhd" "$dest/${image}_merge.png"; do
-    [ ! -f "$output" ] || echo "$output"
-  done
+  announce_image
 }
 
 # ------------------------------------------------------------------- SLURM
@@ -603,10 +610,7 @@ follow_jobs() {
   done
   end_progress
   if [ "$(cat "$run_dir/merge.status" 2>/dev/null)" = 0 ]; then
-    say "image of $nb_lines lines in $(clock $((SECONDS - progress_start)))"
-    for output in "$merged_file" "$dest/${image}_merge.mhd" "$dest/${image}_merge.png"; do
-      [ ! -f "$output" ] || echo "$output"
-    done
+    announce_image
     return 0
   fi
   if [ -s "$run_dir/failed_lines" ]; then
