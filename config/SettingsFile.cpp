@@ -82,30 +82,10 @@ public:
       : file_(file), fileName_(fileName), report_(report) {}
 
   // A real, then skip-line; 0 when the line holds no number.
-  float real(int line) {
-    float value = 0;
-    if (startValue(line)) {
-      const std::string text = token();
-      if (!parseReal(text, value)) {
-        reportInvalid(line, text, "a number is needed");
-      }
-    }
-    skipLine();
-    return value;
-  }
+  float real(int line) { return number<float>(line, "a number is needed"); }
 
   // An integer, then skip-line; 0 when the line holds no whole number.
-  std::int32_t integer(int line) {
-    std::int32_t value = 0;
-    if (startValue(line)) {
-      const std::string text = token();
-      if (!parseInteger(text, value)) {
-        reportInvalid(line, text, "a whole number is needed");
-      }
-    }
-    skipLine();
-    return value;
-  }
+  std::int32_t integer(int line) { return number<std::int32_t>(line, "a whole number is needed"); }
 
   // An integer that selects one of the choices listed in `need` (the allowed
   // values are first .. last), then skip-line. Another number is read as it
@@ -130,7 +110,7 @@ public:
     }
     const std::string text = token();
     std::int32_t read = 0;
-    if (!parseInteger(text, read) || read < first || read > last) {
+    if (!parse(text, read) || read < first || read > last) {
       reportInvalid(line, text, need);
       return false;
     }
@@ -206,6 +186,18 @@ public:
   bool valid() const { return valid_; }
 
 private:
+  template <class T> T number(int line, const char* need) {
+    T value = 0;
+    if (startValue(line)) {
+      const std::string text = token();
+      if (!parse(text, value)) {
+        reportInvalid(line, text, need);
+      }
+    }
+    skipLine();
+    return value;
+  }
+
   // The value text: up to the first white space or colon.
   std::string token() {
     std::string text;
@@ -218,7 +210,7 @@ private:
     return text;
   }
 
-  static bool parseReal(const std::string& text, float& value) {
+  static bool parse(const std::string& text, float& value) {
     char* end = nullptr;
     errno = 0;
     const float parsed = std::strtof(text.c_str(), &end);
@@ -229,7 +221,7 @@ private:
     return true;
   }
 
-  static bool parseInteger(const std::string& text, std::int32_t& value) {
+  static bool parse(const std::string& text, std::int32_t& value) {
     char* end = nullptr;
     errno = 0;
     const long parsed = std::strtol(text.c_str(), &end, 10);
