@@ -35,7 +35,8 @@ public:
   ErrorCode computeAngleLine(std::int32_t direction);
   ErrorCode computeLineAt(std::int32_t index);
   // "--check": prints what the run would do and the warnings on its physics
-  // and windows; computes nothing. 0 (the run can go).
+  // and windows; computes nothing. 0 (the run can go), or 409 for an --i_line
+  // outside the scan.
   ErrorCode checkRun();
 
   const std::string& destinationPath() const { return destinationPath_; }

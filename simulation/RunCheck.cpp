@@ -84,6 +84,13 @@ void showCost(const Probe& probe, const Space& space, const SimulationOptions& o
 } // namespace
 
 ErrorCode GridSimulator::checkRun() {
+  if (!plan_.psfExtraction &&
+      findArgument(commandLine_.argv(), "--i_line", commandLine_.argc()) > 0) {
+    if (const ErrorCode range = checkedLineNumber(commandLine_.integerValue("--i_line"));
+        range != kSuccess) {
+      return range;
+    }
+  }
   std::printf("\nCheck of the run: every input is read and checked, nothing is computed.\n\n");
   Probe probe = probe_;
   Space space = space_;

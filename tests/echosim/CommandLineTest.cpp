@@ -242,6 +242,12 @@ TEST_F(EchosimCommandLine, CheckShowsTheRunAndItsWarningsAndComputesNothing) {
 
   const ProgramRun cannot = run("--path save_settings.txt --scatterers none.bin --check");
   EXPECT_EQ(cannot.status, 255);
+  const ProgramRun outside =
+      run("--path save_settings.txt --scatterers scat.bin --check --i_line 7");
+  EXPECT_NE(outside.status, 0);
+  EXPECT_TRUE(
+      outside.output.ends_with("Line 7 is outside the scan: --i_line takes a value from 1 to 4\n"))
+      << outside.output;
 }
 
 } // namespace
