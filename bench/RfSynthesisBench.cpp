@@ -1,9 +1,11 @@
 // Cost of the RF synthesis of one realistic line: 64 elements of 0.2 mm x 5 mm
 // (26 elevation slices each), 10,000 scatterers under the line, about 3,000
-// samples per trace at 40 MHz.
+// samples per trace at 40 MHz; and of a dense line, 1,000,000 scatterers
+// under 48 active elements, on 1 and 2 threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "config/WorkerPool.h"
 #include "medium/Scatterers.h"
 #include "propagation/PressureField.h"
 #include "rf/Convolution.h"
@@ -26,6 +29,8 @@ using namespace echo;
 
 constexpr std::int32_t kElements = 64;
 constexpr std::int32_t kScatterers = 10000;
+constexpr std::int32_t kDenseElements = 48;
+constexpr std::int32_t kDenseScatterers = 1000000;
 
 struct RealisticLine {
   Probe probe;
@@ -37,7 +42,8 @@ struct RealisticLine {
   std::vector<float> channels;
   std::vector<float> output;
 
-  RealisticLine() {
+  explicit RealisticLine(std::int32_t nbElements = kElements,
+                         std::int32_t nbScatterers = kScatterers) {
     log.setLevel(0);
     probe.soundSpeed = 1540.0f;
     probe.centralFrequency = 3.5e6f;
@@ -46,18 +52,19 @@ struct RealisticLine {
     probe.kerf = 0.05e-3f;
     probe.elementWidth = 0.2e-3f;
     probe.height = 5.0e-3f;
-    probe.nbElements = kElements;
-    probe.nbActiveElements = kElements;
+    probe.nbElements = nbElements;
+    probe.nbActiveElements = nbElements;
     probe.nbLines = 1;
     probe.transmitFocusZ = 30.0e-3f;
     probe.attenuationReference = 0.5f;
     probe.gammaCoefficient = 1.0f;
-    for (std::int32_t j = 0; j < kElements; ++j) {
+    for (std::int32_t j = 0; j < nbElements; ++j) {
       probe.elementPositions.push_back(
-          {(static_cast<float>(j) - (kElements - 1) * 0.5f) * probe.pitch, 0.0f});
+          {(static_cast<float>(j) - static_cast<float>(nbElements - 1) * 0.5f) * probe.pitch,
+           0.0f});
     }
     probe.linePositions = {0.0f};
-    probe.apodizationRx.assign(kElements, 1.0f);
+    probe.apodizationRx.assign(static_cast<std::size_t>(nbElements), 1.0f);
     probe.transmitSignalLength = 60;
     for (std::int32_t k = 0; k < probe.transmitSignalLength; ++k) {
       const double u = k - 29.5;
@@ -70,13 +77,14 @@ struct RealisticLine {
     space.zMax = 60.0e-3f;
     space.nbT = 200;
     space.nbSamples = 3100;
-    space.nbX = kElements;
+    space.nbX = nbElements;
     const float lastX = probe.elementPositions.back().x;
-    for (std::int32_t i = 0; i < kElements; ++i) {
-      space.xAxis.push_back((2.0f * static_cast<float>(i) / (kElements - 1) - 1.0f) * lastX);
+    for (std::int32_t i = 0; i < nbElements; ++i) {
+      space.xAxis.push_back(
+          (2.0f * static_cast<float>(i) / static_cast<float>(nbElements - 1) - 1.0f) * lastX);
     }
 
-    field.nbX = kElements;
+    field.nbX = nbElements;
     field.nbY = 1;
     field.nbPlanes = 111;
     field.xAxis = space.xAxis;
@@ -84,8 +92,8 @@ struct RealisticLine {
     for (std::int32_t l = 0; l < field.nbPlanes; ++l) {
       field.planeZ.push_back(space.zMin + static_cast<float>(l) * 0.5e-3f);
     }
-    field.peakLinear.assign(static_cast<std::size_t>(kElements * field.nbPlanes), 1.0e5f);
-    field.peakNonlinear.assign(static_cast<std::size_t>(kElements * field.nbPlanes), 1.0e4f);
+    field.peakLinear.assign(static_cast<std::size_t>(nbElements * field.nbPlanes), 1.0e5f);
+    field.peakNonlinear.assign(static_cast<std::size_t>(nbElements * field.nbPlanes), 1.0e4f);
 
     // Scatterers spread over the window, sorted by x, inside the field.
     std::mt19937 generator(3);
@@ -93,12 +101,12 @@ struct RealisticLine {
     std::uniform_real_distribution<float> elevation(-0.1e-3f, 0.1e-3f);
     std::uniform_real_distribution<float> depth(space.zMin, space.zMax);
     std::normal_distribution<float> amplitude(0.0f, 1.0f);
-    std::vector<float> xs(kScatterers);
+    std::vector<float> xs(static_cast<std::size_t>(nbScatterers));
     for (float& x : xs) {
       x = lateral(generator);
     }
     std::sort(xs.begin(), xs.end());
-    scatterers.count = kScatterers;
+    scatterers.count = nbScatterers;
     for (const float x : xs) {
       scatterers.x.push_back(x);
       scatterers.y.push_back(elevation(generator));
@@ -107,21 +115,22 @@ struct RealisticLine {
     }
     scatterers.resetSelection();
     scatterers.windowFirst = 0;
-    scatterers.windowLast = kScatterers - 1;
-    scatterers.windowCount = kScatterers;
+    scatterers.windowLast = nbScatterers - 1;
+    scatterers.windowCount = nbScatterers;
 
-    channels.assign(static_cast<std::size_t>(kElements * space.nbSamples), 0.0f);
+    channels.assign(static_cast<std::size_t>(nbElements * space.nbSamples), 0.0f);
     output.assign(static_cast<std::size_t>(space.nbSamples), 0.0f);
   }
 
   LineSynthesis input() { return {probe, space, scatterers, options, field, log}; }
 };
 
-// Integration step followed by the convolution step.
+// Integration step followed by the convolution step, on one thread.
 void BM_IntegrateAndConvolve(benchmark::State& state) {
   RealisticLine line;
+  WorkerPool pool(1);
   for (auto _ : state) {
-    benchmark::DoNotOptimize(integrateScatterers(line.input(), 0, line.channels.data()));
+    benchmark::DoNotOptimize(integrateScatterers(line.input(), 0, line.channels.data(), pool));
     benchmark::ClobberMemory();
   }
   // scatterer x element x elevation-slice contributions, including the
@@ -132,9 +141,11 @@ void BM_IntegrateAndConvolve(benchmark::State& state) {
 }
 BENCHMARK(BM_IntegrateAndConvolve)->Unit(benchmark::kMillisecond);
 
-// Convolution step alone: 64 elements x 2 pulses of 60 samples over 3,100 samples.
+// Convolution step alone: 64 elements x 2 pulses of 60 samples over 3,100
+// samples, on one thread.
 void BM_ConvolutionStep(benchmark::State& state) {
   RealisticLine line;
+  WorkerPool pool(1);
   std::vector<float> impulseResponses(
       static_cast<std::size_t>(2 * kElements * line.space.nbSamples));
   std::mt19937 generator(5);
@@ -143,15 +154,17 @@ void BM_ConvolutionStep(benchmark::State& state) {
     v = value(generator);
   }
   for (auto _ : state) {
-    convolveWithTransmitPulses(line.input(), impulseResponses.data(), line.channels.data());
+    convolveWithTransmitPulses(line.input(), impulseResponses.data(), line.channels.data(), pool);
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_ConvolutionStep)->Unit(benchmark::kMillisecond);
 
-// The whole line: selection, integration, convolution and dynamic focusing.
+// The whole line: selection, integration, convolution and dynamic focusing,
+// on one thread.
 void BM_SynthesizeRfLine(benchmark::State& state) {
   RealisticLine line;
+  line.options.nbThreads = 1;
   for (auto _ : state) {
     benchmark::DoNotOptimize(synthesizeRfLine(line.input(), line.channels.data(),
                                               line.output.data(), line.probe.apodizationRx.data(),
@@ -160,6 +173,41 @@ void BM_SynthesizeRfLine(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SynthesizeRfLine)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+// The dense line on one thread, then on two, in every iteration, so that both
+// counts meet the same load of a shared machine. Counters: the median wall
+// times (s) and the median of the per-iteration ratios of the 2-thread time
+// to the 1-thread time.
+void BM_DenseLineThreads(benchmark::State& state) {
+  RealisticLine line(kDenseElements, kDenseScatterers);
+  const auto wallSeconds = [&line](std::int32_t threads) {
+    line.options.nbThreads = threads;
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(synthesizeRfLine(line.input(), line.channels.data(),
+                                              line.output.data(), line.probe.apodizationRx.data(),
+                                              0));
+    benchmark::ClobberMemory();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> one;
+  std::vector<double> two;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    one.push_back(wallSeconds(1));
+    two.push_back(wallSeconds(2));
+    ratios.push_back(two.back() / one.back());
+  }
+  state.counters["one_thread_s"] = median(one);
+  state.counters["two_threads_s"] = median(two);
+  state.counters["ratio"] = median(ratios);
+}
+BENCHMARK(BM_DenseLineThreads)->Iterations(5)->Unit(benchmark::kSecond);
 
 } // namespace
 

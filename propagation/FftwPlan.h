@@ -9,7 +9,9 @@ namespace echo {
 
 // One FFTW plan of a 3-D real-to-complex or complex-to-real transform of
 // logical size Nx x Ny x Nt, unnormalised, destroyed with its owner on every
-// exit path. Empty (null) when FFTW could not plan.
+// exit path. Empty (null) when FFTW could not plan. A plan made for several
+// threads shares each transform among them; plans are made from one thread at
+// a time (FFTW's planner is not reentrant).
 class FftwPlan {
 public:
   FftwPlan() = default;
@@ -27,14 +29,11 @@ public:
 
   // Forward transform of the real plane `in` into the half spectrum `out`.
   static FftwPlan realToComplex(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* in,
-                                fftw_complex* out, unsigned flags) {
-    return FftwPlan(fftw_plan_dft_r2c_3d(nbX, nbY, nbT, in, out, flags));
-  }
+                                fftw_complex* out, unsigned flags, std::int32_t nbThreads = 1);
   // Inverse transform of the half spectrum `in` (overwritten) into the real plane `out`.
   static FftwPlan complexToReal(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
-                                fftw_complex* in, double* out, unsigned flags) {
-    return FftwPlan(fftw_plan_dft_c2r_3d(nbX, nbY, nbT, in, out, flags));
-  }
+                                fftw_complex* in, double* out, unsigned flags,
+                                std::int32_t nbThreads = 1);
 
   void execute() const { fftw_execute(plan_); }
   void reset() {

@@ -8,6 +8,7 @@
 #include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/Space.h"
+#include "config/WorkerPool.h"
 #include "medium/Scatterers.h"
 #include "rf/LineSynthesis.h"
 
@@ -30,7 +31,7 @@ void convolveCausal(const float* h, const float* s, std::int32_t kernelLength, f
 }
 
 void convolveWithTransmitPulses(const LineSynthesis& input, const float* impulseResponses,
-                                float* channelBuffer) {
+                                float* channelBuffer, WorkerPool& pool) {
   if (input.scatterers.windowCount == 0) {
     return;
   }
@@ -43,14 +44,17 @@ void convolveWithTransmitPulses(const LineSynthesis& input, const float* impulse
 
   std::clock_t mark;
   startClock(mark);
-  for (std::size_t j = 0; j < static_cast<std::size_t>(probe.nbElements); ++j) {
-    float* trace = channelBuffer + j * n;
-    const float* fundamentalRow = impulseResponses + 2 * j * n;
-    convolveCausal(fundamentalRow, probe.transmitSignal.data(), pulseLength, trace, end,
-                   input.space.nbSamples);
-    convolveCausal(fundamentalRow + n, probe.transmitSignalHarmonic.data(), pulseLength, trace, end,
-                   input.space.nbSamples);
-  }
+  pool.forBlocks(static_cast<std::size_t>(probe.nbElements), 1,
+                 [&](std::size_t firstElement, std::size_t lastElement) {
+                   for (std::size_t j = firstElement; j < lastElement; ++j) {
+                     float* trace = channelBuffer + j * n;
+                     const float* fundamentalRow = impulseResponses + 2 * j * n;
+                     convolveCausal(fundamentalRow, probe.transmitSignal.data(), pulseLength, trace,
+                                    end, input.space.nbSamples);
+                     convolveCausal(fundamentalRow + n, probe.transmitSignalHarmonic.data(),
+                                    pulseLength, trace, end, input.space.nbSamples);
+                   }
+                 });
   input.log.sayf(1, "Time elapses for convolution step %.1f ms\n", elapsedMs(mark));
 }
 

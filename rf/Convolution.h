@@ -5,6 +5,7 @@
 namespace echo {
 
 struct LineSynthesis;
+class WorkerPool;
 
 // Causal convolution added into a trace of nbSamples values:
 // y[m] += sum over q of s[q] * h[m - q], for q = 0 .. min(m, kernelLength - 1)
@@ -16,9 +17,10 @@ void convolveCausal(const float* h, const float* s, std::int32_t kernelLength, f
 
 // Convolution step: the fundamental and harmonic impulse-response rows of each
 // element (2 x nbSamples values per element) convolved with the transmitted
-// pulse and its harmonic companion, both added into the element's trace.
-// Skipped, message included, when no scatterer is selected.
+// pulse and its harmonic companion, both added into the element's trace; the
+// elements shared among the threads of `pool`. Skipped, message included, when
+// no scatterer is selected.
 void convolveWithTransmitPulses(const LineSynthesis& input, const float* impulseResponses,
-                                float* channelBuffer);
+                                float* channelBuffer, WorkerPool& pool);
 
 } // namespace echo

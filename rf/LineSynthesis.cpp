@@ -8,6 +8,8 @@
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "config/ThreadCount.h"
+#include "config/WorkerPool.h"
 #include "medium/Scatterers.h"
 #include "probe/ScanGeometry.h"
 #include "propagation/PressureField.h"
@@ -83,7 +85,8 @@ ErrorCode checkLineInputs(const LineSynthesis& input, const float* channelBuffer
 }
 
 ErrorCode synthesizeCheckedLine(const LineSynthesis& input, float* channelBuffer, float* output,
-                                const float* receiveWeights, std::int32_t line) {
+                                const float* receiveWeights, std::int32_t line,
+                                std::int32_t nbThreads) {
   const Probe& probe = input.probe;
   BeamformingScratch scratch(input.space.nbSamples);
   std::fill_n(output, sizeOf(probe.nbRfChannels) * sizeOf(input.space.nbSamples), 0.0f);
@@ -100,9 +103,13 @@ ErrorCode synthesizeCheckedLine(const LineSynthesis& input, float* channelBuffer
   input.scatterers.resetSelection();
   selectScatterers(input, line, theta);
 
-  const ErrorCode result = input.options.reconstructionDas
-                               ? synthesizeDelayAndSum(input, line, channelBuffer)
-                               : integrateScatterers(input, line, channelBuffer);
+  ErrorCode result = kSuccess;
+  if (input.options.reconstructionDas) {
+    result = synthesizeDelayAndSum(input, line, channelBuffer);
+  } else {
+    WorkerPool pool(nbThreads);
+    result = integrateScatterers(input, line, channelBuffer, pool);
+  }
   if (result != kSuccess) {
     return result;
   }
@@ -116,11 +123,15 @@ ErrorCode synthesizeCheckedLine(const LineSynthesis& input, float* channelBuffer
 ErrorCode synthesizeRfLine(const LineSynthesis& input, float* channelBuffer, float* output,
                            const float* receiveWeights, std::int32_t line) {
   ErrorCode result = checkLineInputs(input, channelBuffer, output, receiveWeights, line);
+  std::int32_t nbThreads = 1;
+  if (result == kSuccess) {
+    result = resolveThreadCount(input.options.nbThreads, nbThreads);
+  }
   if (result != kSuccess) {
     return result;
   }
   try {
-    result = synthesizeCheckedLine(input, channelBuffer, output, receiveWeights, line);
+    result = synthesizeCheckedLine(input, channelBuffer, output, receiveWeights, line, nbThreads);
   } catch (const std::bad_alloc&) {
     result = kOutOfMemory;
   }
