@@ -85,6 +85,11 @@ ErrorCode writeScattererPhantom(const PhantomRequest& request, Probe& probe, con
     return code;
   }
   keepDrawnDepthsInside(set, space);
+  if (set.count == 0) {
+    std::printf("Warning: the phantom holds no reflector: the density %g fills the imaged box "
+                "(x, y maximum and the depths of settings lines 28-31) with none\n",
+                static_cast<double>(request.density));
+  }
   if (const std::int32_t outside = countOutside(set, space)) {
     std::printf("Warning: %d of the %d reflectors lie outside the imaged region (depth above "
                 "%.3f mm or below %.3f mm, or |y| above %.3f mm): echosim will silence them\n",

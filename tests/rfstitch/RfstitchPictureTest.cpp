@@ -77,16 +77,20 @@ protected:
 
 // Linear scan of 8 lines at 0.3 mm pitch (line 6 at x = 0.6 mm), the first
 // sample at z minimum = 1 mm: the picture spans 8 pitches by 799 range steps,
-// and an echo at sample 200 is at depth 1 + 200 c / (2 fs) mm.
+// and an echo at sample 200 is at depth 1 + 200 c / (2 fs) mm, whatever the gain.
 TEST_F(RfstitchPictureTest, LinearScanKeepsThePhysicalAspect) {
+  probe_.attenuationReference = 0.5f; // dB/cm/MHz
+  probe_.gammaCoefficient = 1.0f;
   writeEchoLines(8, 6, 200);
-  const testing::PngPicture picture = mergeWithPng("");
+  const testing::PngPicture picture = mergeWithPng("--tgc auto");
   ASSERT_TRUE(picture.valid);
   const double step = rangeStepMm();
   EXPECT_EQ(picture.texts.at("Scan"), "linear");
   EXPECT_NEAR(std::stod(picture.texts.at("Width")), 2.4, step);
   EXPECT_NEAR(std::stod(picture.texts.at("Depth")), 799 * step, step);
   EXPECT_EQ(picture.height, 799u); // one pixel per range step
+  // Automatic gain: the two-way attenuation at 3.5 MHz, 2 x 0.5 x 3.5 dB/cm.
+  EXPECT_EQ(picture.texts.at("Time-gain compensation"), "3.5 dB/cm");
   EXPECT_NEAR(picture.width, 2.4 / step, 1.0);
   const Point echo = brightestPoint(picture);
   EXPECT_NEAR(echo.x, 0.6, step);
