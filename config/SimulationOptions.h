@@ -21,6 +21,7 @@ struct SimulationOptions {
   bool useGasm = true;                 // propagation by the angular spectrum method
   bool useSvea = false;                // propagation by the slowly varying envelope solver
   std::int32_t nbThreads = 0;          // threads per computation; 0: ECHOSIM_THREADS or all cores
+  bool freeField = false;              // free field: absorbing lateral margin, evanescent decay
 };
 
 } // namespace echo

@@ -77,12 +77,15 @@ void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<fl
 }
 
 std::vector<float> spectralAxis(const float* axis, std::int32_t n) {
+  // A single point carries only the zero frequency (and has no step to read).
+  return spectralAxisOfStep(n < 2 ? 1.0f : axis[1] - axis[0], n);
+}
+
+std::vector<float> spectralAxisOfStep(float step, std::int32_t n) {
   std::vector<float> frequencies(static_cast<std::size_t>(std::max(n, 0)), 0.0f);
-  // A single point carries only the zero frequency.
   if (n < 2) {
     return frequencies;
   }
-  const float step = axis[1] - axis[0];
   const float count = static_cast<float>(n);
   for (std::int32_t i = 0; i < n; ++i) {
     frequencies[static_cast<std::size_t>(i)] =

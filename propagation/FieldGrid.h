@@ -61,6 +61,9 @@ void buildFieldAxes(std::vector<float>& x, std::vector<float>& y, std::vector<fl
 // min(i, n - i) / n / step, cycles per axis unit.
 std::vector<float> spectralAxis(const float* axis, std::int32_t n);
 
+// The same magnitudes for n points spaced `step` apart.
+std::vector<float> spectralAxisOfStep(float step, std::int32_t n);
+
 // Largest i in [0, n) with value >= axis[i] (axis ascending); 0 when there is none.
 std::int32_t lowerIndex(const float* axis, std::int32_t n, float value);
 

@@ -18,6 +18,7 @@
 #include "propagation/PressureField.h"
 #include "propagation/SolverOutput.h"
 #include "propagation/SourcePlane.h"
+#include "propagation/TransformGrid.h"
 
 namespace echo {
 
@@ -33,26 +34,31 @@ ComplexF operator*(ComplexF a, ComplexF b) {
   return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
 }
 
-// Working arrays of one GASM call, in the order of the spectrum arrays.
+// Working arrays of one GASM call on the transform grid, in the order of the
+// spectrum arrays.
 struct GasmArrays {
   FftwArray<double> field;             // the plane being worked on: p1, p1^2, then p2
   FftwArray<ComplexF> propagator;      // one march step
   FftwArray<ComplexF> nonlinearFactor; // i / (kz + i alpha), 0 where kz = 0
   FftwArray<ComplexF> linear;          // linear spectrum, propagated in place
   FftwArray<ComplexF> carried;         // nonlinear spectrum carried to the next plane
+  FftwArray<fftw_complex> extended;    // free field: working spectrum of the extended grid
   std::vector<float> coefficient;      // nonlinear coefficient per temporal frequency
   std::vector<float> marchZ;           // march plane depths
   std::vector<float> beta;             // nonlinear parameter on (x, march z)
 
-  // Zeroed arrays for the grid and the march plane depths down to zMax.
-  bool allocate(const FieldGridSize& grid, float zMax) {
+  // Zeroed arrays for the transform grid and the march plane depths down to
+  // zMax. The extended grid of the free field is larger than the workspace
+  // spectra, so it has its own working spectrum.
+  bool allocate(const TransformGrid& transform, float zMax) {
+    const FieldGridSize& grid = transform.size;
     const std::size_t spectral = grid.nbSpectral();
     coefficient.assign(static_cast<std::size_t>(grid.nbF), 0.0f);
     marchZ.resize(static_cast<std::size_t>(grid.nbZ));
     fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
     return field.allocate(grid.nbSamples()) && propagator.allocate(spectral) &&
            nonlinearFactor.allocate(spectral) && linear.allocate(spectral) &&
-           carried.allocate(spectral);
+           carried.allocate(spectral) && (!transform.freeField() || extended.allocate(spectral));
   }
 };
 
@@ -63,12 +69,15 @@ struct GasmArrays {
 // omega^2 / (N rho c^4) that multiplies the unnormalised spectrum of beta p1^2
 // (N = Nx Ny Nt). The element's active width over the pitch already scales the
 // source plane, hence p1, so it does not enter this coefficient again. Points
-// that do not propagate (kz = 0) keep a propagator of 1 and a factor of 0.
+// that do not propagate (kz = 0) keep a propagator of 1 on the periodic grid
+// and decay as evanescent waves in free field, with a factor of 0 either way.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
-                 const FieldGridSize& grid, float step, GasmArrays& arrays) {
-  const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
-  const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
+                 const TransformGrid& transform, float step, GasmArrays& arrays) {
+  const FieldGridSize& grid = transform.size;
+  const std::vector<float> kx = transformAxisX(transform, field.xAxis, probe);
+  const std::vector<float> ky = transformAxisY(transform, field.yAxis, probe);
   const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
+  const bool evanescentDecays = transform.freeField();
   const float c = probe.soundSpeed;
   // dB/cm/MHz to Np/m, negative: an attenuation.
   const float neperPerMhz =
@@ -86,7 +95,8 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   ComplexF* factor = arrays.nonlinearFactor.get();
   forEachSpectralPoint(kx, ky, nu, grid.nbF, c, [&](std::size_t i, std::int32_t f, float squared) {
     if (squared <= 0) {
-      propagator[i] = {1.0f, 0.0f};
+      propagator[i] = {evanescentDecays ? static_cast<float>(evanescentDecay(squared, step)) : 1.0f,
+                       0.0f};
       factor[i] = {0.0f, 0.0f};
       return;
     }
@@ -102,7 +112,9 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   });
 }
 
-// The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0.
+// The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0
+// (and, in free field, the spectrum of the linear field once its margin is
+// absorbed).
 void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& grid,
                      GasmArrays& arrays) {
   const double count = static_cast<double>(grid.nbSamples());
@@ -110,6 +122,20 @@ void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& gr
   for (std::size_t i = 0; i < spectral; ++i) {
     arrays.linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
                         static_cast<float>(sourceSpectrum[i][1] / count)};
+  }
+}
+
+// Free field: the unnormalised spectrum of the part of the nonlinear field p2
+// that the absorption removes, taken from the nonlinear spectrum carried to
+// the next plane.
+void removeAbsorbedNonlinear(const fftw_complex* absorbed, const FieldGridSize& grid,
+                             GasmArrays& arrays) {
+  const double count = static_cast<double>(grid.nbSamples());
+  const std::size_t spectral = grid.nbSpectral();
+  ComplexF* carried = arrays.carried.get();
+  for (std::size_t i = 0; i < spectral; ++i) {
+    carried[i].re += static_cast<float>(absorbed[i][0] / count);
+    carried[i].im += static_cast<float>(absorbed[i][1] / count);
   }
 }
 
@@ -122,20 +148,22 @@ void loadLinear(const GasmArrays& arrays, fftw_complex* work, std::size_t spectr
   }
 }
 
-// Peaks of the linear field p1 into `planePeaks` (a saved plane; null
-// otherwise), then beta p1^2 in place with the nonlinear parameter of march
-// plane k (uniform in elevation). Column by column, so that each column is
-// brought from memory once for the three passes.
+// Peaks of the linear field p1 on the stored columns into `planePeaks` (a
+// saved plane; null otherwise), then beta p1^2 in place with the nonlinear
+// parameter of march plane k (uniform in elevation). Column by column, so that
+// each column is brought from memory once for the three passes.
 void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
-                            const FieldGridSize& grid, std::int32_t k, float* planePeaks) {
+                            const TransformGrid& transform, std::int32_t k, float* planePeaks) {
+  const FieldGridSize& grid = transform.size;
   const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+  const std::size_t storedX = static_cast<std::size_t>(transform.nbStoredX);
   const std::size_t columnSize =
       static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
   const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
   for (std::size_t ix = 0; ix < nx; ++ix) {
     double* column = plane + ix * columnSize;
-    if (planePeaks != nullptr) {
-      accumulateColumnPeaks(column, grid.nbY, grid.nbT, planePeaks + ix, nx);
+    if (planePeaks != nullptr && ix < storedX) {
+      accumulateColumnPeaks(column, transform.nbStoredY, grid.nbT, planePeaks + ix, storedX);
     }
     squareInPlace(column, columnSize);
     const double b = static_cast<double>(beta[ix * nz + static_cast<std::size_t>(k)]);
@@ -195,27 +223,41 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum) {
   const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN GASM ON THE CPU\n\n");
+  // The march step z_1 - z_0.
+  const float step = space.zMax / static_cast<float>(grid.nbZ - 1);
+  const TransformGrid transform = transformGrid(grid, probe, step, options.freeField);
+  const FieldGridSize& extent = transform.size;
   GasmArrays arrays;
-  if (!arrays.allocate(grid, space.zMax)) {
+  if (!arrays.allocate(transform, space.zMax)) {
     return reportPropagationMemory();
   }
   double* plane = arrays.field.get();
+  fftw_complex* work = transform.freeField() ? arrays.extended.get() : workSpectrum;
 
   log.say(2, "Definition of the transmission\n");
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
                     probe);
+  if (transform.freeField()) {
+    embedStoredBlock(plane, transform);
+  }
   log.say(2, "end Definition of the transmission\n");
-  const float step = arrays.marchZ[1] - arrays.marchZ[0];
-  buildTables(probe, field, space.tAxis, grid, step, arrays);
+  buildTables(probe, field, space.tAxis, transform, step, arrays);
   log.say(2, "end Definition of the transmission\n");
 
   // Declared after the arrays so that they are destroyed first.
   const FftwPlan forward =
-      FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, workSpectrum, FFTW_ESTIMATE);
+      FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work, FFTW_ESTIMATE);
   const FftwPlan inverse =
-      FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT, workSpectrum, plane, FFTW_ESTIMATE);
+      FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane, FFTW_ESTIMATE);
   log.say(2, "Compute P0 plan\n");
-  {
+  if (transform.freeField()) {
+    // The source spectrum goes straight into the linear spectrum.
+    if (!forward || !inverse) {
+      return reportPropagationMemory();
+    }
+    forward.execute();
+    sourceSpectrum = work;
+  } else {
     const FftwPlan source =
         FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, sourceSpectrum, FFTW_ESTIMATE);
     if (!forward || !inverse || !source) {
@@ -226,10 +268,17 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   log.sayf(2, "\nCompute field with GASM \n(Nx, Ny, Nz/Nz2, Nt) -> (%d, %d, %d/%d, %d)\n", grid.nbX,
            grid.nbY, grid.nbZ, grid.nbZ2, grid.nbT);
 
+  const float lineX = probe.linePositions[static_cast<std::size_t>(line)];
   const ErrorCode provisional =
-      sampleBetaOnGrid(beta, probe.linePositions[static_cast<std::size_t>(line)], field.xAxis,
-                       arrays.marchZ, options.saveAllField, arrays.beta);
-  normaliseSource(sourceSpectrum, grid, arrays);
+      sampleBetaOnGrid(beta, lineX, field.xAxis, arrays.marchZ, options.saveAllField, arrays.beta);
+  if (transform.freeField()) {
+    // The margin columns take the map at their own abscissae.
+    std::vector<float> margin;
+    sampleBetaOnGrid(beta, lineX, marginAbscissae(transform, field.xAxis, probe.pitch),
+                     arrays.marchZ, false, margin);
+    arrays.beta.insert(arrays.beta.end(), margin.begin(), margin.end());
+  }
+  normaliseSource(sourceSpectrum, extent, arrays);
   if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
     return kOutOfMemory;
   }
@@ -241,26 +290,38 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    loadLinear(arrays, workSpectrum, grid.nbSpectral());
+    loadLinear(arrays, work, extent.nbSpectral());
     inverse.execute();
+    const bool absorb = transform.absorbsAfter(k);
+    if (absorb) {
+      // The linear field goes on from its absorbed plane.
+      absorbMargin(plane, transform);
+      forward.execute();
+      normaliseSource(work, extent, arrays);
+    }
     const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
     const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
     if (save && !field.fullField.empty()) {
-      accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
-                          saved, shift);
+      accumulateBlockFullField(plane, extent.nbY, field.fullField.data(), grid.nbX, grid.nbY,
+                               grid.nbZ2, grid.nbT, saved, shift);
     }
     float* linearPeaks =
         save ? field.peakLinear.data() + grid.nbColumns() * static_cast<std::size_t>(saved)
              : nullptr;
-    peakThenSquareWithBeta(plane, arrays.beta, grid, k, linearPeaks);
+    peakThenSquareWithBeta(plane, arrays.beta, transform, k, linearPeaks);
     forward.execute();
     const std::size_t index = static_cast<std::size_t>(k);
     const float delta = k > 0 ? z - arrays.marchZ[index - 1] : 0.0f;
     const float nextDelta = k + 1 < grid.nbZ ? arrays.marchZ[index + 1] - z : 0.0f;
-    accumulateNonlinear(arrays, workSpectrum, grid, k == 0, delta, nextDelta);
+    accumulateNonlinear(arrays, work, extent, k == 0, delta, nextDelta);
     inverse.execute();
     if (save) {
-      recordPlane(plane, field.peakNonlinear, field, grid, saved, shift);
+      recordBlock(plane, extent.nbY, field.peakNonlinear, field, grid, saved, shift);
+    }
+    if (absorb) {
+      keepAbsorbedPart(plane, transform);
+      forward.execute();
+      removeAbsorbedNonlinear(work, extent, arrays);
     }
 
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));

@@ -33,8 +33,13 @@ void accumulateColumnPeaks(const double* column, std::int32_t nbY, std::int32_t 
 
 void accumulatePlanePeak(const double* field, std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
                          std::int32_t plane, float* peaks) {
+  accumulateBlockPeak(field, nbY, nbX, nbY, nbT, plane, peaks);
+}
+
+void accumulateBlockPeak(const double* field, std::int32_t nbRows, std::int32_t nbX,
+                         std::int32_t nbY, std::int32_t nbT, std::int32_t plane, float* peaks) {
   const std::size_t nx = static_cast<std::size_t>(nbX);
-  const std::size_t columnSize = static_cast<std::size_t>(nbY) * static_cast<std::size_t>(nbT);
+  const std::size_t columnSize = static_cast<std::size_t>(nbRows) * static_cast<std::size_t>(nbT);
   float* planePeaks = peaks + nx * static_cast<std::size_t>(nbY) * static_cast<std::size_t>(plane);
   for (std::size_t ix = 0; ix < nx; ++ix) {
     accumulateColumnPeaks(field + ix * columnSize, nbY, nbT, planePeaks + ix, nx);
@@ -44,8 +49,15 @@ void accumulatePlanePeak(const double* field, std::int32_t nbX, std::int32_t nbY
 void accumulateFullField(const double* field, float* store, std::int32_t nbX, std::int32_t nbY,
                          std::int32_t nbSavedPlanes, std::int32_t nbT, std::int32_t plane,
                          std::int32_t shift) {
+  accumulateBlockFullField(field, nbY, store, nbX, nbY, nbSavedPlanes, nbT, plane, shift);
+}
+
+void accumulateBlockFullField(const double* field, std::int32_t nbRows, float* store,
+                              std::int32_t nbX, std::int32_t nbY, std::int32_t nbSavedPlanes,
+                              std::int32_t nbT, std::int32_t plane, std::int32_t shift) {
   const std::size_t nx = static_cast<std::size_t>(nbX);
   const std::size_t ny = static_cast<std::size_t>(nbY);
+  const std::size_t rows = static_cast<std::size_t>(nbRows);
   const std::size_t nt = static_cast<std::size_t>(nbT);
   const std::size_t planeBlock = nx * ny;
   const std::size_t timeBlock = planeBlock * static_cast<std::size_t>(nbSavedPlanes);
@@ -56,7 +68,7 @@ void accumulateFullField(const double* field, float* store, std::int32_t nbX, st
     float* target = store + it * timeBlock + static_cast<std::size_t>(plane) * planeBlock;
     for (std::size_t iy = 0; iy < ny; ++iy) {
       for (std::size_t ix = 0; ix < nx; ++ix) {
-        target[ix + nx * iy] += static_cast<float>(field[(ix * ny + iy) * nt + source]);
+        target[ix + nx * iy] += static_cast<float>(field[(ix * rows + iy) * nt + source]);
       }
     }
   }

@@ -20,12 +20,24 @@ void accumulateColumnPeaks(const double* column, std::int32_t nbY, std::int32_t 
 void accumulatePlanePeak(const double* field, std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
                          std::int32_t plane, float* peaks);
 
+// The same for the block ix < Nx, iy < Ny of a field plane whose columns hold
+// `nbRows` >= Ny traces each, (ix, iy, it) at (ix * nbRows + iy) * Nt + it (the
+// stored block of a laterally extended plane).
+void accumulateBlockPeak(const double* field, std::int32_t nbRows, std::int32_t nbX,
+                         std::int32_t nbY, std::int32_t nbT, std::int32_t plane, float* peaks);
+
 // store[ix + Nx * (iy + Ny * (plane + Nz2 * it))] += field(ix, iy, (it + shift) mod Nt):
 // the plane advanced circularly by its propagation delay, so that the stored
 // field is in retarded time.
 void accumulateFullField(const double* field, float* store, std::int32_t nbX, std::int32_t nbY,
                          std::int32_t nbSavedPlanes, std::int32_t nbT, std::int32_t plane,
                          std::int32_t shift);
+
+// The same for the block ix < Nx, iy < Ny of a plane whose columns hold
+// `nbRows` >= Ny traces each.
+void accumulateBlockFullField(const double* field, std::int32_t nbRows, float* store,
+                              std::int32_t nbX, std::int32_t nbY, std::int32_t nbSavedPlanes,
+                              std::int32_t nbT, std::int32_t plane, std::int32_t shift);
 
 // a[i] = a[i] * a[i] for i < n.
 void squareInPlace(double* a, std::size_t n);

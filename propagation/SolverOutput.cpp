@@ -43,10 +43,16 @@ ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid) {
 
 void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
                  const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift) {
-  accumulatePlanePeak(plane, grid.nbX, grid.nbY, grid.nbT, savedPlane, peaks.data());
+  recordBlock(plane, grid.nbY, peaks, field, grid, savedPlane, shift);
+}
+
+void recordBlock(const double* plane, std::int32_t nbRows, std::vector<float>& peaks,
+                 PressureField& field, const FieldGridSize& grid, std::int32_t savedPlane,
+                 std::int32_t shift) {
+  accumulateBlockPeak(plane, nbRows, grid.nbX, grid.nbY, grid.nbT, savedPlane, peaks.data());
   if (!field.fullField.empty()) {
-    accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
-                        savedPlane, shift);
+    accumulateBlockFullField(plane, nbRows, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2,
+                             grid.nbT, savedPlane, shift);
   }
 }
 

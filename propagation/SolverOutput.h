@@ -31,6 +31,12 @@ ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid);
 void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
                  const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift);
 
+// The same for the stored block of a laterally extended plane whose columns
+// hold `nbRows` >= Ny traces each.
+void recordBlock(const double* plane, std::int32_t nbRows, std::vector<float>& peaks,
+                 PressureField& field, const FieldGridSize& grid, std::int32_t savedPlane,
+                 std::int32_t shift);
+
 // Console message for working arrays or transform plans that cannot be
 // allocated; returns 100.
 ErrorCode reportPropagationMemory();
