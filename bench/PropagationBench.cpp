@@ -39,6 +39,9 @@ constexpr std::int32_t kExtraPlanes = 24;
 constexpr double kMegabyte = 1024.0 * 1024.0;
 constexpr double kSamples = static_cast<double>(kNbX) * kNbY * kNbT;
 constexpr double kSpectral = static_cast<double>(kNbX) * kNbY * kNbF;
+// Spectral points from 1.5 f0 up (f0 = 3 MHz, fs = 40 MHz: bins 58 ... Nf - 1),
+// where SVEA keeps the source-plane spectrum to split its saved peaks.
+constexpr double kSpectralAbove = static_cast<double>(kNbX) * kNbY * (kNbF - 58);
 
 using Clock = std::chrono::steady_clock;
 
@@ -106,12 +109,14 @@ double bareTransformSeconds(unsigned flags, std::int32_t inverseCount) {
 
 // One march step (the difference of two runs kExtraPlanes planes apart) and
 // the bare transforms of one step (averaged over as many repetitions, right
-// after the runs), measured in the same iteration. The machine is shared, so
-// the figures kept are the fastest step, the fastest transforms and the median
-// of the per-iteration ratios.
+// after the runs), measured in the same iteration. Every march plane is a
+// saved plane (saveDz = dz): a SVEA step then brings three spectra to time,
+// the field and its two bands, a GASM step the linear and nonlinear parts.
+// The machine is shared, so the figures kept are the fastest step, the
+// fastest transforms and the median of the per-iteration ratios.
 void marchStep(benchmark::State& state, bool svea) {
   const unsigned flags = svea ? FFTW_MEASURE : FFTW_ESTIMATE;
-  const std::int32_t inverseCount = svea ? 1 : 2;
+  const std::int32_t inverseCount = svea ? 3 : 2;
   // Untimed first run: FFTW's measured plans are then recalled from its wisdom
   // instead of being measured again in the timed runs.
   runSeconds(svea, 2);
@@ -183,9 +188,10 @@ void peakMemory(benchmark::State& state, bool svea) {
   std::filesystem::remove_all(directory);
   // The arrays one call holds: GASM, the workspace (two spectra of Nx Ny Nf
   // values), the real plane and five single-precision spectral tables; SVEA,
-  // five double-precision spectral arrays, two real planes and the attenuation
-  // factors of every spectral point.
-  const double listed = svea ? (5 * 16 + 8) * kSpectral + 2 * 8 * kSamples
+  // six double-precision spectral arrays (the sixth holds the spectrum of a
+  // band of the saved plane), the source-plane spectrum from 1.5 f0 up, two
+  // real planes and the attenuation factors of every spectral point.
+  const double listed = svea ? (6 * 16 + 8) * kSpectral + 16 * kSpectralAbove + 2 * 8 * kSamples
                              : 2 * 16 * kSpectral + 8 * kSamples + 5 * 8 * kSpectral;
   state.counters["peak_MB"] = (peak - baseline) / kMegabyte;
   state.counters["listed_MB"] = listed / kMegabyte;

@@ -14,7 +14,11 @@ struct Space;
 
 // Result of one propagation: per-plane peak pressures of the fundamental and of
 // the nonlinear part, optionally the time-resolved field, and their axes. An
-// empty vector stands for an absent array.
+// empty vector stands for an absent array. The peaks are over time, per plane
+// and column: GASM's of the linear field and of the nonlinear part; SVEA's of
+// the fundamental (the total field less what the nonlinearity generated from
+// 1.5 f0 up) and of the generated second harmonic (its band from 1.5 f0 to
+// 2.5 f0), the two parts that the echo synthesis weights.
 struct PressureField {
   std::int32_t nbX = 0;             // points in x
   std::int32_t nbY = 0;             // points in y
@@ -25,8 +29,8 @@ struct PressureField {
   std::vector<float> yAxis;         // m (nbY)
   std::vector<float> planeZ;        // m (nbPlanes)
   std::vector<float> fieldZ;        // m (nbFieldPlanes)
-  std::vector<float> peakLinear;    // (ix, iy, l) at ix + nbX*(iy + nbY*l), Pa
-  std::vector<float> peakNonlinear; // same layout, Pa
+  std::vector<float> peakLinear;    // (ix, iy, l) at ix + nbX*(iy + nbY*l), Pa: fundamental
+  std::vector<float> peakNonlinear; // same layout, Pa: nonlinear part or second harmonic
   std::vector<float> peakExtra;     // same layout, only carried by files
   std::vector<float> fullField;     // (ix, iy, l, it) at ix + nbX*(iy + nbY*(l + nbFieldPlanes*it))
   std::vector<float> reducedField;  // (ix, l, it) at ix + nbX*(l + nbFieldPlanes*it)

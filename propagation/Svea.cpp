@@ -31,35 +31,85 @@ namespace {
 // (and on the first), which bounds the rounding that the products accumulate.
 constexpr std::int32_t kPhaseRefreshInterval = 64;
 
+// Temporal-frequency bands of the two saved peaks. The echo synthesis answers
+// a scatterer with the transmitted pulse (centred on f0) weighted by
+// peakLinear and with its second-harmonic companion (centred on 2 f0) weighted
+// by peakNonlinear, as for GASM, whose peaks are those of the linear field and
+// of the part that the nonlinearity generates. Here the generated part is the
+// total field less the linearly propagated source plane, cut midway between
+// the harmonics: below 1.5 f0 (the depletion of the fundamental and the
+// difference-frequency part near DC) it belongs to the fundamental; in
+// [1.5 f0, 2.5 f0) it is the second harmonic; from 2.5 f0 up (third and higher
+// harmonics) it belongs to neither peak, the synthesis having no response
+// there (the stored time-resolved field keeps it). The linear field stays whole
+// in the fundamental, whatever the bandwidth of the pulse, so that without
+// nonlinearity the peaks are those of GASM: the linear field and zero. (A cut
+// of the total field alone would put the pulse's own spectrum above 1.5 f0
+// into the harmonic: 2.6 % of the peak for a 3-cycle Hann pulse, 12 % for 2.)
+struct PeakBands {
+  std::size_t harmonicBegin = 0; // first bin at or above 1.5 f0
+  std::size_t harmonicEnd = 0;   // first bin at or above 2.5 f0
+};
+
+// First of the Nf temporal-frequency bins (bin f at f fs / Nt) at or above
+// `frequency`; Nf when there is none.
+std::size_t firstBinFrom(double frequency, const Probe& probe, const FieldGridSize& grid) {
+  const double bin = std::ceil(frequency * static_cast<double>(grid.nbT) /
+                               static_cast<double>(probe.samplingFrequency));
+  if (!(bin < static_cast<double>(grid.nbF))) {
+    return static_cast<std::size_t>(grid.nbF);
+  }
+  return bin > 0 ? static_cast<std::size_t>(bin) : 0;
+}
+
+PeakBands peakBands(const Probe& probe, const FieldGridSize& grid) {
+  const double f0 = static_cast<double>(probe.centralFrequency);
+  return {firstBinFrom(1.5 * f0, probe, grid), firstBinFrom(2.5 * f0, probe, grid)};
+}
+
 // Working arrays of one SVEA call. Spectral tables follow the spectrum order.
 // The coupling i omega^2 / (2 rho c^4 kz) is purely imaginary and kz real, so
 // only their non-zero parts are kept; the attenuation of a step depends on the
 // temporal frequency alone, so it is kept per frequency; the spectrum handed to
 // the inverse transform is formed in place of the spectrum of beta p^2, which
-// each step consumes first.
+// each step consumes first. The source-plane spectrum is kept only from 1.5 f0
+// up, where the linear field is told apart from the generated one.
 struct SveaArrays {
   FftwArray<double> field;           // total field at the current plane
-  FftwArray<double> squared;         // beta p^2 of the current plane
+  FftwArray<double> squared;         // beta p^2 of the current plane, then a band of the plane
   FftwArray<fftw_complex> spectrum;  // total field spectrum, interaction picture
   FftwArray<fftw_complex> source;    // spectrum of beta p^2, then the re-phased spectrum
+  FftwArray<fftw_complex> band;      // spectrum of one band of the plane
+  FftwArray<fftw_complex> emitted;   // source-plane spectrum from 1.5 f0 up, per column
   FftwArray<double> waveNumber;      // kz, rad/m
   FftwArray<double> coupling;        // omega^2 / (2 rho c^4 kz), imaginary part of the coupling
   FftwArray<fftw_complex> stepPhase; // e^(i kz dz)
   FftwArray<fftw_complex> phase;     // e^(i l dz kz) of the current plane
   std::vector<double> attenuation;   // amplitude factor of one step, per temporal frequency
+  std::vector<double> linearDecay;   // attenuation from the source to the plane / (Nx Ny Nt)
   std::vector<float> marchZ;         // march plane depths
   std::vector<float> beta;           // nonlinear parameter on (x, march z)
+  PeakBands bands;
 
   // Zeroed arrays for the grid and the march plane depths down to zMax.
-  bool allocate(const FieldGridSize& grid, float zMax) {
+  bool allocate(const FieldGridSize& grid, float zMax, const PeakBands& peakBands) {
     const std::size_t spectral = grid.nbSpectral();
+    bands = peakBands;
     marchZ.resize(static_cast<std::size_t>(grid.nbZ));
     fillPlanePositions(marchZ.data(), grid.nbZ, zMax);
     attenuation.assign(static_cast<std::size_t>(grid.nbF), 0.0);
+    linearDecay.assign(static_cast<std::size_t>(grid.nbF),
+                       1.0 / static_cast<double>(grid.nbSamples()));
     return field.allocate(grid.nbSamples()) && squared.allocate(grid.nbSamples()) &&
-           spectrum.allocate(spectral) && source.allocate(spectral) &&
+           spectrum.allocate(spectral) && source.allocate(spectral) && band.allocate(spectral) &&
+           emitted.allocate(std::max<std::size_t>(1, grid.nbColumns() * aboveCount(grid))) &&
            waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
            stepPhase.allocate(spectral) && phase.allocate(spectral);
+  }
+
+  // Bins per column from 1.5 f0 up.
+  std::size_t aboveCount(const FieldGridSize& grid) const {
+    return static_cast<std::size_t>(grid.nbF) - bands.harmonicBegin;
   }
 };
 
@@ -96,11 +146,9 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   });
 }
 
-// beta p^2 of the field of the previous plane with beta of plane l. When that
-// field belongs to a saved plane, its peaks go to `planePeaks` (null
-// otherwise) in the same pass, so that each column is read from memory once.
-void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l,
-                    float* planePeaks) {
+// beta p^2 of the field of the previous plane with beta of plane l, column by
+// column (beta is uniform in y).
+void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l) {
   const std::size_t nx = static_cast<std::size_t>(grid.nbX);
   const std::size_t columnSize =
       static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
@@ -108,9 +156,6 @@ void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::in
   double* squared = arrays.squared.get();
   for (std::size_t ix = 0; ix < nx; ++ix) {
     const double* column = arrays.field.get() + ix * columnSize;
-    if (planePeaks != nullptr) {
-      accumulateColumnPeaks(column, grid.nbY, grid.nbT, planePeaks + ix, nx);
-    }
     const double b = static_cast<double>(arrays.beta[ix * nz + static_cast<std::size_t>(l)]);
     double* target = squared + ix * columnSize;
     for (std::size_t s = 0; s < columnSize; ++s) {
@@ -174,11 +219,84 @@ void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, fl
   }
 }
 
-// Both peak arrays hold the peak of the same total field.
-void copyPeakPlane(PressureField& field, const FieldGridSize& grid, std::int32_t plane) {
-  const std::size_t count = grid.nbColumns();
-  const std::size_t first = count * static_cast<std::size_t>(plane);
-  std::copy_n(field.peakLinear.data() + first, count, field.peakNonlinear.data() + first);
+// Source spectrum from 1.5 f0 up, the part of the linear field that the saved
+// peaks need.
+void keepEmittedSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t begin = arrays.bands.harmonicBegin;
+  const std::size_t above = arrays.aboveCount(grid);
+  for (std::size_t column = 0; column < grid.nbColumns(); ++column) {
+    std::copy_n(&arrays.spectrum[column * nbF + begin][0], 2 * above,
+                &arrays.emitted[column * above][0]);
+  }
+}
+
+// The linear field of the plane in the re-phased spectrum: the source spectrum
+// attenuated over the depth, with the propagation phase of the plane.
+struct LinearSpectrum {
+  const SveaArrays& arrays;
+  std::size_t above;
+
+  // Bin f >= 1.5 f0 of `column`, spectrum index i.
+  void at(std::size_t column, std::size_t f, std::size_t i, double& re, double& im) const {
+    const fftw_complex& g = arrays.emitted[column * above + f - arrays.bands.harmonicBegin];
+    const double d = arrays.linearDecay[f];
+    const double pr = arrays.phase[i][0];
+    const double pi = arrays.phase[i][1];
+    re = (g[0] * pr + g[1] * pi) * d;
+    im = (g[1] * pr - g[0] * pi) * d;
+  }
+};
+
+// Spectrum of the fundamental of the plane into `band`: the total field below
+// 1.5 f0, the linear field from 1.5 f0 up.
+void fundamentalSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t begin = arrays.bands.harmonicBegin;
+  const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
+  for (std::size_t column = 0, i = 0; column < grid.nbColumns(); ++column) {
+    std::copy_n(&arrays.source[i][0], 2 * begin, &arrays.band[i][0]);
+    i += begin;
+    for (std::size_t f = begin; f < nbF; ++f, ++i) {
+      linear.at(column, f, i, arrays.band[i][0], arrays.band[i][1]);
+    }
+  }
+}
+
+// Spectrum of the second harmonic that the nonlinearity generated into `band`:
+// the total field less the linear field in [1.5 f0, 2.5 f0), zero elsewhere.
+void harmonicSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t begin = arrays.bands.harmonicBegin;
+  const std::size_t end = arrays.bands.harmonicEnd;
+  const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
+  for (std::size_t column = 0, i = 0; column < grid.nbColumns(); ++column) {
+    std::fill_n(&arrays.band[i][0], 2 * begin, 0.0);
+    i += begin;
+    for (std::size_t f = begin; f < end; ++f, ++i) {
+      double re;
+      double im;
+      linear.at(column, f, i, re, im);
+      arrays.band[i][0] = arrays.source[i][0] - re;
+      arrays.band[i][1] = arrays.source[i][1] - im;
+    }
+    std::fill_n(&arrays.band[i][0], 2 * (nbF - end), 0.0);
+    i += nbF - end;
+  }
+}
+
+// Peaks of the saved plane `plane` whose re-phased spectrum is in `source`:
+// each band is brought to time in `squared`, which the step no longer needs.
+void recordBandPeaks(SveaArrays& arrays, const FieldGridSize& grid, const FftwPlan& bandInverse,
+                     PressureField& field, std::int32_t plane) {
+  fundamentalSpectrum(arrays, grid);
+  bandInverse.execute();
+  accumulatePlanePeak(arrays.squared.get(), grid.nbX, grid.nbY, grid.nbT, plane,
+                      field.peakLinear.data());
+  harmonicSpectrum(arrays, grid);
+  bandInverse.execute();
+  accumulatePlanePeak(arrays.squared.get(), grid.nbX, grid.nbY, grid.nbT, plane,
+                      field.peakNonlinear.data());
 }
 
 } // namespace
@@ -188,7 +306,7 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
                   std::int32_t line) {
   const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
   SveaArrays arrays;
-  if (!arrays.allocate(grid, space.zMax)) {
+  if (!arrays.allocate(grid, space.zMax, peakBands(probe, grid))) {
     return reportPropagationMemory();
   }
   double* plane = arrays.field.get();
@@ -201,7 +319,9 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
       grid.nbX, grid.nbY, grid.nbT, arrays.squared.get(), arrays.source.get(), FFTW_MEASURE);
   const FftwPlan inverse = FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT,
                                                    arrays.source.get(), plane, FFTW_MEASURE);
-  if (!initial || !forward || !inverse) {
+  const FftwPlan bandInverse = FftwPlan::complexToReal(
+      grid.nbX, grid.nbY, grid.nbT, arrays.band.get(), arrays.squared.get(), FFTW_MEASURE);
+  if (!initial || !forward || !inverse || !bandInverse) {
     return reportPropagationMemory();
   }
 
@@ -220,11 +340,11 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
   }
   initial.execute();
   initial.reset();
+  keepEmittedSpectrum(arrays, grid);
 
-  // A saved plane whose field is in F is recorded in the next step's pass over
-  // F (the last one after the march); plane 0, the source, comes first.
-  std::int32_t pending = 0;
-  std::int32_t pendingShift = 0;
+  // Plane 0, the source: the field is the linear field, nothing is generated yet.
+  recordPlane(plane, field.peakLinear, field, grid, 0, 0);
+
   const double count = static_cast<double>(grid.nbSamples());
   std::int32_t saved = 1;
   for (std::int32_t l = 1; l < grid.nbZ; ++l) {
@@ -233,42 +353,36 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    float* pendingPeaks = nullptr;
-    if (pending >= 0) {
-      if (!field.fullField.empty()) {
-        accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
-                            pending, pendingShift);
-      }
-      pendingPeaks = field.peakLinear.data() + grid.nbColumns() * static_cast<std::size_t>(pending);
-    }
-    squareWithBeta(arrays, grid, l, pendingPeaks);
-    if (pending >= 0) {
-      copyPeakPlane(field, grid, pending);
-      pending = -1;
-    }
+    squareWithBeta(arrays, grid, l);
     forward.execute();
     if ((l - 1) % kPhaseRefreshInterval == 0) {
       eulerStep<true>(arrays, grid, l, step, count);
     } else {
       eulerStep<false>(arrays, grid, l, step, count);
     }
-    inverse.execute();
+    for (std::size_t f = 0; f < arrays.linearDecay.size(); ++f) {
+      arrays.linearDecay[f] *= arrays.attenuation[f];
+    }
 
     // Saved planes that no march plane meets (saveDz not a multiple of dz) are
     // passed over, so that the later ones that do meet a march plane are filled.
     while (saved < grid.nbZ2 && field.planeZ[static_cast<std::size_t>(saved)] < z - 1e-5f) {
       ++saved;
     }
-    if (saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f) {
-      pending = saved;
-      pendingShift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
+    const bool save =
+        saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f;
+    if (save) {
+      recordBandPeaks(arrays, grid, bandInverse, field, saved);
+    }
+    inverse.execute();
+    if (save) {
+      if (!field.fullField.empty()) {
+        accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
+                            saved, planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency));
+      }
       ++saved;
     }
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
-  }
-  if (pending >= 0) {
-    recordPlane(plane, field.peakLinear, field, grid, pending, pendingShift);
-    copyPeakPlane(field, grid, pending);
   }
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);

@@ -73,9 +73,15 @@ TEST_P(EachSolver, ZeroNonlinearParameterLeavesLinearPropagation) {
   c.setAttenuation(0.5f, 1.0f);
   ASSERT_EQ(c.run(GetParam()), kSuccess);
   for (std::int32_t l = 0; l < c.field.nbPlanes; ++l) {
-    // GASM: the nonlinear part is exactly zero; SVEA: both peaks are the total field.
-    const float expected = GetParam() ? c.peak(c.field.peakLinear, 0, 0, l) : 0.0f;
-    EXPECT_EQ(c.peak(c.field.peakNonlinear, 0, 0, l), expected) << "plane " << l;
+    // GASM: the nonlinear part is exactly zero. SVEA: the second-harmonic band
+    // of the generated field, rounding only.
+    const float linear = c.peak(c.field.peakLinear, 0, 0, l);
+    const float nonlinear = c.peak(c.field.peakNonlinear, 0, 0, l);
+    if (GetParam()) {
+      EXPECT_LT(nonlinear, 1e-3f * linear) << "plane " << l;
+    } else {
+      EXPECT_EQ(nonlinear, 0.0f) << "plane " << l;
+    }
   }
 }
 
@@ -164,6 +170,84 @@ TEST(SveaSecondHarmonic, FollowsFubiniSolution) {
     const Harmonics h = flatTopHarmonics(c, plane);
     EXPECT_NEAR(amplitudeOf(h.second) / amplitude, fubini, 0.05 * fubini) << "sigma = " << s;
     EXPECT_NEAR(secondHarmonicPhase(h), 90.0, 3.0) << "sigma = " << s;
+  }
+}
+
+// Without nonlinearity the SVEA peaks are those of GASM, the linear field and
+// zero, also for a 2-cycle pulse whose own spectrum reaches well beyond 1.5 f0
+// (a cut of the total field would put about 12 % of its peak into the
+// harmonic band).
+TEST(SveaBandPeaks, WithoutNonlinearityAreTheLinearFieldForABroadbandPulse) {
+  PropagationCase gasm;
+  PropagationCase svea;
+  for (PropagationCase* c : {&gasm, &svea}) {
+    c->setGrid(2, 2, kNbT, 5e-4f, 0.02f);
+    c->setAperture(2, 3e-4f, 1e-3f);
+    c->setBurst(static_cast<float>(kF0), static_cast<float>(kFs), 2, 1, 1e6f);
+    c->setAttenuation(0.5f, 1.1f);
+  }
+  ASSERT_EQ(gasm.run(false), kSuccess);
+  ASSERT_EQ(svea.run(true), kSuccess);
+  for (std::int32_t l = 0; l < svea.field.nbPlanes; ++l) {
+    const float linear = gasm.peak(gasm.field.peakLinear, 1, 0, l);
+    EXPECT_NEAR(svea.peak(svea.field.peakLinear, 1, 0, l), linear, 1e-4f * linear) << "plane " << l;
+    EXPECT_LT(svea.peak(svea.field.peakNonlinear, 1, 0, l), 1e-3f * linear) << "plane " << l;
+  }
+}
+
+// A plane wave of a 12-cycle burst with 4-cycle ramps: slow enough that the
+// low-frequency part the nonlinearity generates from the rising and falling
+// envelope stays below 1.5 f0 (with the 2-cycle ramps of makePlaneWave it
+// reaches into the harmonic band and adds 3 % to its peak). The amplitude
+// puts the plane at zMax at a distance `sigmaAtEnd` times the shock distance
+// rho c^3 / (beta omega A); returns A.
+double makeNarrowbandPlaneWave(PropagationCase& c, double beta, double sigmaAtEnd, float zMax) {
+  const double amplitude = sigmaAtEnd * kDensity * std::pow(kSoundSpeed, 3) /
+                           (static_cast<double>(zMax) * beta * 2 * M_PI * kF0);
+  c.setGrid(2, 2, kNbT, 1e-4f, zMax);
+  c.setAperture(2, 3e-4f, 1e-3f);
+  c.setBurst(static_cast<float>(kF0), static_cast<float>(kFs), 12, 4,
+             static_cast<float>(amplitude));
+  c.setBeta(static_cast<float>(beta));
+  return amplitude;
+}
+
+// Lossless plane wave before the shock: the fundamental and second-harmonic
+// band peaks are the Fubini amplitudes A 2 J1(s) / s and A 2 J2(2s) / (2s),
+// s = z / shock distance, up to s = 0.5. The peaks are taken on samples,
+// 32 and 16 per period: up to 0.5 % and 2 % below the crest.
+TEST(SveaBandPeaks, FollowFubiniSolution) {
+  PropagationCase c;
+  const float zMax = 0.04f;
+  const double amplitude = makeNarrowbandPlaneWave(c, 3.5, 0.5, zMax);
+  ASSERT_EQ(c.run(true), kSuccess);
+  for (const std::int32_t plane : {40, 80, 160, 240, 320, 400}) {
+    const double s =
+        0.5 * static_cast<double>(c.field.planeZ[static_cast<std::size_t>(plane)] / zMax);
+    const double first = 2 * std::cyl_bessel_j(1.0, s) / s;
+    const double second = 2 * std::cyl_bessel_j(2.0, 2 * s) / (2 * s);
+    EXPECT_NEAR(c.peak(c.field.peakLinear, 0, 0, plane) / amplitude, first, 0.005 * first)
+        << "sigma = " << s;
+    EXPECT_NEAR(c.peak(c.field.peakNonlinear, 0, 0, plane) / amplitude, second, 0.02 * second)
+        << "sigma = " << s;
+  }
+}
+
+// Before the fundamental is depleted (s <= 0.2, where Fubini's harmonic is
+// 1.3 % below the quasi-linear one) the SVEA second-harmonic band peak is the
+// nonlinear part of GASM.
+TEST(SveaBandPeaks, HarmonicMatchesGasmBeforeDepletion) {
+  PropagationCase gasm;
+  PropagationCase svea;
+  for (PropagationCase* c : {&gasm, &svea}) {
+    makeNarrowbandPlaneWave(*c, 3.5, 0.2, 0.02f);
+  }
+  ASSERT_EQ(gasm.run(false), kSuccess);
+  ASSERT_EQ(svea.run(true), kSuccess);
+  for (const std::int32_t plane : {25, 50, 100, 200}) {
+    const float expected = gasm.peak(gasm.field.peakNonlinear, 0, 0, plane);
+    EXPECT_NEAR(svea.peak(svea.field.peakNonlinear, 0, 0, plane), expected, 0.03f * expected)
+        << "plane " << plane;
   }
 }
 
