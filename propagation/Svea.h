@@ -18,9 +18,11 @@ struct NonlinearParameter;
 // the interaction picture (the spectrum is kept with the linear propagation
 // phase removed; the phase is put back only to form the field of a plane), the
 // square of the total field driving the nonlinear term, with power-law
-// attenuation as a per-step amplitude factor. Both peak arrays of `field`
-// receive the peak of the total field. Returns 0, 100 (memory), 404 (sampled
-// map file) or 407 (field file), or the resampling result.
+// attenuation as a per-step amplitude factor. `peakLinear` receives the peak of
+// the fundamental band (below 1.5 f0) and `peakNonlinear` that of the second
+// harmonic the nonlinearity generated (1.5 f0 to 2.5 f0), as the GASM's linear
+// and nonlinear parts; the stored time-resolved field is the total field. Returns 0, 100 (memory),
+// 404 (sampled map file) or 407 (field file), or the resampling result.
 ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line);
