@@ -99,7 +99,7 @@ start_munge() {
   chmod 0400 "$dir/munge/munge.key"
   munged --force --socket="$dir/munge/munge.socket" --key-file="$dir/munge/munge.key" \
     --pid-file="$dir/munged.pid" --log-file="$dir/munged.log" --seed-file="$dir/munge/munged.seed" \
-    >>"$dir/munged.log" 2>&1 || cannot "munged does not start, see $dir/munged.log"
+    >>"$dir/munged.log" 2>&1 || give_up "munged does not start, see $dir/munged.log"
 }
 
 # Waits up to $2 seconds for the command $1 to succeed.
@@ -110,6 +110,12 @@ wait_for() {
     [ "$tries" -gt 0 ] || return 1
     sleep 0.5
   done
+}
+
+# A start that fails leaves no daemon behind.
+give_up() {
+  stop 2>/dev/null
+  cannot "$@"
 }
 
 start() {
@@ -125,10 +131,10 @@ start() {
   running_pid munged >/dev/null || start_munge
   slurmctld -c >>"$dir/slurmctld.out" 2>&1 || true
   wait_for "scontrol ping | grep -q UP" 20 ||
-    cannot "slurmctld does not start, see $dir/slurmctld.log and $dir/slurmctld.out"
+    give_up "slurmctld does not start, see $dir/slurmctld.log and $dir/slurmctld.out"
   slurmd -N "$node" >>"$dir/slurmd.out" 2>&1 || true
   wait_for "sinfo -h -N -o %T | grep -qx idle" 30 ||
-    cannot "the node does not come up, see $dir/slurmd.log and $dir/slurmctld.log"
+    give_up "the node does not come up, see $dir/slurmd.log and $dir/slurmctld.log"
   say "one-node cluster up ($(nproc) cores); export SLURM_CONF=$conf"
 }
 
