@@ -71,6 +71,8 @@ refuse() {
   say "$*"
   exit 2
 }
+# "wait -n -p", which tells which worker ended, came with bash 5.1.
+[ "${BASH_VERSINFO[0]}${BASH_VERSINFO[1]}" -ge 51 ] || refuse "bash 5.1 or later is needed, this is $BASH_VERSION"
 
 # ---------------------------------------------------------------- command line
 jobs=$(nproc)
@@ -569,11 +571,12 @@ merge_script() {
 # sbatch <options...> <script>: the job id.
 submit() {
   local id
-  id=$(sbatch --parsable --chdir="$PWD" "${sbatch_options[@]}" "$@") ||
-    {
-      say "sbatch refused the job: sbatch ${sbatch_options[*]} $*"
-      exit 1
-    }
+  id=$(sbatch --parsable --chdir="$PWD" "${sbatch_options[@]}" "$@") || {
+    say "sbatch refused the job: sbatch ${sbatch_options[*]} $*"
+    # The jobs submitted before it would wait for nothing.
+    [ ${#ids[@]} -eq 0 ] || scancel "${ids[@]}"
+    exit 1
+  }
   echo "${id%%;*}"
 }
 
@@ -651,7 +654,7 @@ submit_jobs() {
   if [ "$wait_slurm" -eq 1 ]; then
     follow_jobs "$list"
   else
-    say "follow them with: squeue -j $list; the image will be $merged_file"
+    say "follow them with: squeue -j $list; the image will be $(cd "$dest" && pwd)/${image}_merge.nlrf"
   fi
 }
 
