@@ -337,7 +337,7 @@ merged_file="$dest/${image}_merge.nlrf"
 # word 9 samples, all float32 (-1 when the header holds no such counts).
 nlrf_size_from_header() {
   od -A n -t f4 -j 36 -N 8 "$1" 2>/dev/null |
-    awk '{ s = $1; k = $2 } END { print (s >= 1 && k >= 1 && s == int(s) && k == int(k)) ? 72 + 4 * s * k : -1 }'
+    awk '{ s = $1; k = $2 } END { printf "%.0f\n", (s >= 1 && k >= 1 && s == int(s) && k == int(k)) ? 72 + 4 * s * k : -1 }'
 }
 
 # A line file is complete when its size is the one its header announces.
@@ -357,7 +357,7 @@ field_complete() {
   [ -f "$shared_field" ] || return 1
   [ "$(stat -c %s "$shared_field")" = "$(od -A n -t d4 -N 28 "$shared_field" | awk '{
     x = $1; y = $2; z = $3; t = $4
-    print 28 + 4 * (x + y + z + $5 * x * y * z + $6 * x * y * z * t + $7 * x * z * t) }')" ]
+    printf "%.0f\n", 28 + 4 * (x + y + z + $5 * x * y * z + $6 * x * y * z * t + $7 * x * z * t) }')" ]
 }
 
 # ------------------------------------------------------- resume or start over

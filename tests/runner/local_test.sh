@@ -37,14 +37,16 @@ layered 0 layered.bin no
 phased 2 homogeneous.bin no
 CASES
 
-# Resume: a truncated and a missing line are computed again, the others kept.
+# Resume: a truncated and a missing line are computed again, the others kept;
+# line 1 again too when the field it shares is gone.
 truncate -s 100 linear/tiny_line005.nlrf
-rm linear/tiny_line006.nlrf
-touch -d '2000-01-01' linear/tiny_line002.nlrf
+rm linear/tiny_line006.nlrf linear/tiny_run/field_000.bin
+touch -d '2000-01-01' linear/tiny_line001.nlrf linear/tiny_line002.nlrf
 check "resume: succeeds" run --png --dynamic-range 50 --path linear.txt --scatterers scatterers.bin \
   --nonlinearity homogeneous.bin --dest_path linear
 check "resume: complete lines kept" has run.err "6 of 8 lines already complete"
 check "resume: line 2 not computed again" test "$(stat -c %Y linear/tiny_line002.nlrf)" = "$(date -d 2000-01-01 +%s)"
+check "resume: line 1 computed again for its field" test "$(stat -c %Y linear/tiny_line001.nlrf)" != "$(date -d 2000-01-01 +%s)"
 check "resume: same merged bytes" same_image linear linear-seq
 check "resume: PNG picture asked and written" test -s linear/tiny_merge.png
 
