@@ -1,10 +1,8 @@
 #include "config/OptionHandlers.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include "config/FileAccess.h"
@@ -44,30 +42,13 @@ ErrorCode forEachOption(int argc, const char* const* argv, const char* option, A
   return kSuccess;
 }
 
-// Base-10 integer that fills the whole text and fits 32 bits.
-bool parseInteger(const char* text, std::int32_t& value) {
-  errno = 0;
-  char* end = nullptr;
-  const long parsed = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || errno == ERANGE ||
-      parsed < std::numeric_limits<std::int32_t>::min() ||
-      parsed > std::numeric_limits<std::int32_t>::max()) {
-    return false;
-  }
-  value = static_cast<std::int32_t>(parsed);
-  return true;
-}
-
 } // namespace
 
 ErrorCode handleDebugOption(int argc, const char* const* argv, MessageLog& log) {
+  // The value is read as strtol reads it, as the grid program's own --debug
+  // is: "2x" is 2 and a value without digits is 0.
   return forEachOption(argc, argv, "--debug", [&](const char* value) {
-    std::int32_t level = 0;
-    if (!parseInteger(value, level)) {
-      std::printf("Invalid value %s for option --debug\n", value);
-      return kInvalidSettings;
-    }
-    log.setLevel(level);
+    log.setLevel(static_cast<std::int32_t>(std::strtol(value, nullptr, 10)));
     return kSuccess;
   });
 }

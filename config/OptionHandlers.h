@@ -19,8 +19,8 @@ struct Space;
 // argument that follows the option; an option standing last has none and is
 // refused with a message and 406.
 
-// Sets the log level from each "--debug" value (a base-10 integer); 406 for a
-// missing or non-integer value.
+// Sets the log level from each "--debug" value, converted as strtol converts
+// it ("2x" gives 2, "abc" gives 0); 406 for a missing value.
 ErrorCode handleDebugOption(int argc, const char* const* argv, MessageLog& log);
 
 // Sets fieldFilesPath to "./", then reads the settings file named by each

@@ -45,6 +45,10 @@ TEST(HandleDebugOption, EveryExactOccurrenceFromTheProgramNameOnSetsTheLevel) {
       {"the program name is compared too", {"--debug", "5"}, 5},
       {"negative level silences the log", {"echosim", "--debug", "-1"}, -1},
       {"no arguments at all", {}, 7},
+      // Values read as strtol reads them, as the grid program's --debug is.
+      {"digits then letters", {"echosim", "--debug", "3x"}, 3},
+      {"no digits", {"echosim", "--debug", "two"}, 0},
+      {"blanks before the digits", {"echosim", "--debug", " 4"}, 4},
   };
   for (const Case& c : cases) {
     MessageLog log;
@@ -54,23 +58,12 @@ TEST(HandleDebugOption, EveryExactOccurrenceFromTheProgramNameOnSetsTheLevel) {
   }
 }
 
-TEST(HandleDebugOption, MissingOrNonIntegerValueIsRefusedWithItsOptionNamed) {
-  struct Case {
-    CommandLine line;
-    std::string message;
-  };
-  const Case cases[] = {
-      {{"echosim", "--debug"}, "Missing value for option --debug\n"},
-      {{"echosim", "--debug", "two"}, "Invalid value two for option --debug\n"},
-      {{"echosim", "--debug", "3x"}, "Invalid value 3x for option --debug\n"},
-      {{"echosim", "--debug", "99999999999"}, "Invalid value 99999999999 for option --debug\n"},
-  };
-  for (const Case& c : cases) {
-    MessageLog log;
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(handleDebugOption(c.line.argc(), c.line.data(), log), kInvalidSettings);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.message);
-  }
+TEST(HandleDebugOption, MissingValueIsRefusedWithItsOptionNamed) {
+  const CommandLine line{"echosim", "--debug"};
+  MessageLog log;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(handleDebugOption(line.argc(), line.data(), log), kInvalidSettings);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Missing value for option --debug\n");
 }
 
 TEST(HandleImageNameOption, LastValueStandsCutTo511CharactersAndAMissingValueIsRefused) {
