@@ -96,6 +96,19 @@ write_beta() {
   perl -e 'print pack("l<l<", 4, 4), pack("f<*", ($ARGV[0], $ARGV[0], $ARGV[1], $ARGV[1]) x 4)' "$2" "$3" >"$1"
 }
 
+# failing_programs <directory> <line>: an echosim that fails that line and
+# runs the real one for the others, beside the real rfstitch.
+failing_programs() {
+  mkdir "$1"
+  ln -s "$bin/rfstitch" "$1/rfstitch"
+  cat >"$1/echosim" <<ECHOSIM
+#!/usr/bin/env bash
+case " \$* " in *" --i_line $2 "*) echo "line $2 cannot be computed"; exit 7 ;; esac
+exec "$bin/echosim" "\$@"
+ECHOSIM
+  chmod +x "$1/echosim"
+}
+
 # sequential <settings> <destination> <echosim options...>: all lines by one
 # echosim process, merged by rfstitch: the reference image.
 sequential() {

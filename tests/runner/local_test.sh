@@ -59,14 +59,7 @@ check "changed inputs: no line kept" eval '! has run.err "already complete"'
 check "changed inputs: image of the new inputs" same_image linear linear-seq2
 
 # A failing line fails the run, named with its log; no merged image.
-mkdir failing
-ln -s "$bin/rfstitch" failing/rfstitch
-cat >failing/echosim <<ECHOSIM
-#!/usr/bin/env bash
-case " \$* " in *" --i_line 3 "*) echo "line 3 cannot be computed"; exit 7 ;; esac
-exec "$bin/echosim" "\$@"
-ECHOSIM
-chmod +x failing/echosim
+failing_programs failing 3
 status=0
 "$runner" --bin failing --jobs 1 --path layered.txt --scatterers scatterers.bin --nonlinearity layered.bin \
   --dest_path broken >run.out 2>run.err || status=$?

@@ -41,14 +41,7 @@ layered line jobs [0-9]+ \(8 lines in 3 tasks\), merge job [0-9]+$
 CASES
 
 # A failing line: the merge job is cancelled and the run fails naming the line.
-mkdir failing
-ln -s "$bin/rfstitch" failing/rfstitch
-cat >failing/echosim <<ECHOSIM
-#!/usr/bin/env bash
-case " \$* " in *" --i_line 5 "*) echo "line 5 cannot be computed"; exit 7 ;; esac
-exec "$bin/echosim" "\$@"
-ECHOSIM
-chmod +x failing/echosim
+failing_programs failing 5
 status=0
 "$runner" --bin failing --slurm --wait --path linear.txt --scatterers scatterers.bin \
   --nonlinearity layered.bin --dest_path broken >run.out 2>run.err || status=$?
