@@ -1,5 +1,6 @@
 #include "propagation/Gasm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <vector>
@@ -7,8 +8,11 @@
 #include "config/Clock.h"
 #include "config/MessageLog.h"
 #include "config/Probe.h"
+#include "config/ProgressDisplay.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "config/ThreadCount.h"
+#include "config/WorkerPool.h"
 #include "medium/NonlinearParameter.h"
 #include "propagation/BetaSampling.h"
 #include "propagation/FftwArray.h"
@@ -112,39 +116,66 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   });
 }
 
+// The passes below touch every point of a plane or spectrum independently:
+// their points, or whole columns of points, are shared among the threads of
+// the pool, and the results do not depend on the thread count. Each works on
+// the block [begin, end) it is given.
+
+// Spectral points handed to one thread at the least.
+constexpr std::size_t kPointGrain = 4096;
+
 // The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0
 // (and, in free field, the spectrum of the linear field once its margin is
 // absorbed).
 void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& grid,
-                     GasmArrays& arrays) {
+                     GasmArrays& arrays, WorkerPool& pool) {
   const double count = static_cast<double>(grid.nbSamples());
-  const std::size_t spectral = grid.nbSpectral();
-  for (std::size_t i = 0; i < spectral; ++i) {
-    arrays.linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
-                        static_cast<float>(sourceSpectrum[i][1] / count)};
-  }
+  ComplexF* linear = arrays.linear.get();
+  pool.forBlocks(grid.nbSpectral(), kPointGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
+                   static_cast<float>(sourceSpectrum[i][1] / count)};
+    }
+  });
 }
 
 // Free field: the unnormalised spectrum of the part of the nonlinear field p2
 // that the absorption removes, taken from the nonlinear spectrum carried to
 // the next plane.
 void removeAbsorbedNonlinear(const fftw_complex* absorbed, const FieldGridSize& grid,
-                             GasmArrays& arrays) {
+                             GasmArrays& arrays, WorkerPool& pool) {
   const double count = static_cast<double>(grid.nbSamples());
-  const std::size_t spectral = grid.nbSpectral();
   ComplexF* carried = arrays.carried.get();
-  for (std::size_t i = 0; i < spectral; ++i) {
-    carried[i].re += static_cast<float>(absorbed[i][0] / count);
-    carried[i].im += static_cast<float>(absorbed[i][1] / count);
-  }
+  pool.forBlocks(grid.nbSpectral(), kPointGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      carried[i].re += static_cast<float>(absorbed[i][0] / count);
+      carried[i].im += static_cast<float>(absorbed[i][1] / count);
+    }
+  });
 }
 
 // The linear spectrum of the plane handed to the inverse transform.
-void loadLinear(const GasmArrays& arrays, fftw_complex* work, std::size_t spectral) {
+void loadLinear(const GasmArrays& arrays, fftw_complex* work, std::size_t spectral,
+                WorkerPool& pool) {
   const ComplexF* linear = arrays.linear.get();
-  for (std::size_t i = 0; i < spectral; ++i) {
-    work[i][0] = static_cast<double>(linear[i].re);
-    work[i][1] = static_cast<double>(linear[i].im);
+  pool.forBlocks(spectral, kPointGrain, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      work[i][0] = static_cast<double>(linear[i].re);
+      work[i][1] = static_cast<double>(linear[i].im);
+    }
+  });
+}
+
+// Peaks over time of the stored columns ix in [begin, end) of a field plane
+// into `planePeaks` (one saved plane of a peak map).
+void accumulateStoredPeaks(const double* plane, const TransformGrid& transform, std::size_t begin,
+                           std::size_t end, float* planePeaks) {
+  const std::size_t storedX = static_cast<std::size_t>(transform.nbStoredX);
+  const std::size_t columnSize =
+      static_cast<std::size_t>(transform.size.nbY) * static_cast<std::size_t>(transform.size.nbT);
+  for (std::size_t ix = begin; ix < std::min(end, storedX); ++ix) {
+    accumulateColumnPeaks(plane + ix * columnSize, transform.nbStoredY, transform.size.nbT,
+                          planePeaks + ix, storedX);
   }
 }
 
@@ -153,17 +184,16 @@ void loadLinear(const GasmArrays& arrays, fftw_complex* work, std::size_t spectr
 // parameter of march plane k (uniform in elevation). Column by column, so that
 // each column is brought from memory once for the three passes.
 void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
-                            const TransformGrid& transform, std::int32_t k, float* planePeaks) {
+                            const TransformGrid& transform, std::int32_t k, float* planePeaks,
+                            std::size_t begin, std::size_t end) {
   const FieldGridSize& grid = transform.size;
-  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
-  const std::size_t storedX = static_cast<std::size_t>(transform.nbStoredX);
   const std::size_t columnSize =
       static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
   const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
-  for (std::size_t ix = 0; ix < nx; ++ix) {
+  for (std::size_t ix = begin; ix < end; ++ix) {
     double* column = plane + ix * columnSize;
-    if (planePeaks != nullptr && ix < storedX) {
-      accumulateColumnPeaks(column, transform.nbStoredY, grid.nbT, planePeaks + ix, storedX);
+    if (planePeaks != nullptr) {
+      accumulateStoredPeaks(plane, transform, ix, ix + 1, planePeaks);
     }
     squareInPlace(column, columnSize);
     const double b = static_cast<double>(beta[ix * nz + static_cast<std::size_t>(k)]);
@@ -185,9 +215,10 @@ void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
 // Q_k = Pr C_(k-1) + (step / 4) i N_k / (kz + i alpha).
 // On entry `work` holds FFT(beta p1^2) of plane k, on exit Q_k. The same pass
 // advances the linear spectrum to the next plane, while the propagator of the
-// point is at hand.
+// point is at hand. Runs over the columns (ix, iy) in [begin, end).
 void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGridSize& grid,
-                         bool firstPlane, float step, float nextStep) {
+                         bool firstPlane, float step, float nextStep, std::size_t begin,
+                         std::size_t end) {
   ComplexF* carried = arrays.carried.get();
   ComplexF* linear = arrays.linear.get();
   const ComplexF* propagator = arrays.propagator.get();
@@ -196,8 +227,7 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
   const float quarterStep = 0.25f * step;
   const float quarterNextStep = 0.25f * nextStep;
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
-  const std::size_t columns = grid.nbColumns();
-  for (std::size_t column = 0, i = 0; column < columns; ++column) {
+  for (std::size_t column = begin, i = begin * nbF; column < end; ++column) {
     for (std::size_t f = 0; f < nbF; ++f, ++i) {
       const double k = static_cast<double>(coefficient[f]);
       const ComplexF source = {static_cast<float>(work[i][0] * k),
@@ -222,6 +252,10 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
 ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum) {
+  std::int32_t nbThreads = 1;
+  if (resolveThreadCount(options.nbThreads, nbThreads) != kSuccess) {
+    return kInvalidSettings;
+  }
   const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN GASM ON THE CPU\n\n");
   // The march step z_1 - z_0.
   const float step = space.zMax / static_cast<float>(grid.nbZ - 1);
@@ -233,6 +267,7 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   }
   double* plane = arrays.field.get();
   fftw_complex* work = transform.freeField() ? arrays.extended.get() : workSpectrum;
+  WorkerPool pool(nbThreads);
 
   log.say(2, "Definition of the transmission\n");
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
@@ -245,10 +280,11 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   log.say(2, "end Definition of the transmission\n");
 
   // Declared after the arrays so that they are destroyed first.
-  const FftwPlan forward =
-      FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work, FFTW_ESTIMATE);
-  const FftwPlan inverse =
-      FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane, FFTW_ESTIMATE);
+  // Estimated plans compute the same values whatever their thread count.
+  const FftwPlan forward = FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work,
+                                                   FFTW_ESTIMATE, nbThreads);
+  const FftwPlan inverse = FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane,
+                                                   FFTW_ESTIMATE, nbThreads);
   log.say(2, "Compute P0 plan\n");
   if (transform.freeField()) {
     // The source spectrum goes straight into the linear spectrum.
@@ -258,8 +294,8 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     forward.execute();
     sourceSpectrum = work;
   } else {
-    const FftwPlan source =
-        FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, sourceSpectrum, FFTW_ESTIMATE);
+    const FftwPlan source = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane,
+                                                    sourceSpectrum, FFTW_ESTIMATE, nbThreads);
     if (!forward || !inverse || !source) {
       return reportPropagationMemory();
     }
@@ -278,11 +314,17 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                      arrays.marchZ, false, margin);
     arrays.beta.insert(arrays.beta.end(), margin.begin(), margin.end());
   }
-  normaliseSource(sourceSpectrum, extent, arrays);
+  normaliseSource(sourceSpectrum, extent, arrays, pool);
   if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
     return kOutOfMemory;
   }
 
+  // Planes done and time left on a terminal, unless the log already prints a
+  // line per plane.
+  ProgressDisplay progress =
+      ProgressDisplay::onTerminal("Propagation", "planes", log.getLevel() < 2);
+  const std::size_t columns = extent.nbColumns();
+  const auto nbColumnsX = static_cast<std::size_t>(extent.nbX);
   std::int32_t saved = 0;
   for (std::int32_t k = 0; k < grid.nbZ; ++k) {
     const float z = arrays.marchZ[static_cast<std::size_t>(k)];
@@ -290,14 +332,14 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    loadLinear(arrays, work, extent.nbSpectral());
+    loadLinear(arrays, work, extent.nbSpectral(), pool);
     inverse.execute();
     const bool absorb = transform.absorbsAfter(k);
     if (absorb) {
       // The linear field goes on from its absorbed plane.
       absorbMargin(plane, transform);
       forward.execute();
-      normaliseSource(work, extent, arrays);
+      normaliseSource(work, extent, arrays, pool);
     }
     const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
     const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
@@ -308,26 +350,39 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     float* linearPeaks =
         save ? field.peakLinear.data() + grid.nbColumns() * static_cast<std::size_t>(saved)
              : nullptr;
-    peakThenSquareWithBeta(plane, arrays.beta, transform, k, linearPeaks);
+    pool.forBlocks(nbColumnsX, 1, [&](std::size_t begin, std::size_t end) {
+      peakThenSquareWithBeta(plane, arrays.beta, transform, k, linearPeaks, begin, end);
+    });
     forward.execute();
     const std::size_t index = static_cast<std::size_t>(k);
     const float delta = k > 0 ? z - arrays.marchZ[index - 1] : 0.0f;
     const float nextDelta = k + 1 < grid.nbZ ? arrays.marchZ[index + 1] - z : 0.0f;
-    accumulateNonlinear(arrays, work, extent, k == 0, delta, nextDelta);
+    pool.forBlocks(columns, 1, [&](std::size_t begin, std::size_t end) {
+      accumulateNonlinear(arrays, work, extent, k == 0, delta, nextDelta, begin, end);
+    });
     inverse.execute();
     if (save) {
-      recordBlock(plane, extent.nbY, field.peakNonlinear, field, grid, saved, shift);
+      float* nonlinearPeaks =
+          field.peakNonlinear.data() + grid.nbColumns() * static_cast<std::size_t>(saved);
+      pool.forBlocks(nbColumnsX, 1, [&](std::size_t begin, std::size_t end) {
+        accumulateStoredPeaks(plane, transform, begin, end, nonlinearPeaks);
+      });
+      if (!field.fullField.empty()) {
+        accumulateBlockFullField(plane, extent.nbY, field.fullField.data(), grid.nbX, grid.nbY,
+                                 grid.nbZ2, grid.nbT, saved, shift);
+      }
     }
     if (absorb) {
       keepAbsorbedPart(plane, transform);
       forward.execute();
-      removeAbsorbedNonlinear(work, extent, arrays);
+      removeAbsorbedNonlinear(work, extent, arrays, pool);
     }
 
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
     if (save) {
       ++saved;
     }
+    progress.update(k + 1, grid.nbZ);
   }
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);

@@ -10,8 +10,11 @@
 #include "config/Clock.h"
 #include "config/MessageLog.h"
 #include "config/Probe.h"
+#include "config/ProgressDisplay.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "config/ThreadCount.h"
+#include "config/WorkerPool.h"
 #include "medium/NonlinearParameter.h"
 #include "propagation/BetaSampling.h"
 #include "propagation/FftwArray.h"
@@ -146,15 +149,20 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
   });
 }
 
-// beta p^2 of the field of the previous plane with beta of plane l, column by
-// column (beta is uniform in y).
-void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l) {
-  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+// The passes of a step below touch every point of a plane or spectrum
+// independently: they run over the block [begin, end) of columns they are
+// given, the blocks shared among the threads of the pool, and the results do
+// not depend on the thread count.
+
+// beta p^2 of the field of the previous plane with beta of plane l, for the
+// columns ix in [begin, end) (beta is uniform in y).
+void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l,
+                    std::size_t begin, std::size_t end) {
   const std::size_t columnSize =
       static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
   const std::size_t nz = static_cast<std::size_t>(grid.nbZ);
   double* squared = arrays.squared.get();
-  for (std::size_t ix = 0; ix < nx; ++ix) {
+  for (std::size_t ix = begin; ix < end; ++ix) {
     const double* column = arrays.field.get() + ix * columnSize;
     const double b = static_cast<double>(arrays.beta[ix * nz + static_cast<std::size_t>(l)]);
     double* target = squared + ix * columnSize;
@@ -172,10 +180,11 @@ void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::in
 // the phase of plane l would turn every nonlinear contribution by kz dz, which
 // is not small on the march steps in use. On entry `phase` holds e^(i phi), on
 // exit e^(i l dz kz). With `exactPhase` e^(i phi) is evaluated from (l - 1) dz kz
-// instead of being taken from the previous step.
+// instead of being taken from the previous step. Runs over the columns (ix, iy)
+// in [begin, end).
 template <bool exactPhase>
 void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, float step,
-               double count) {
+               double count, std::size_t begin, std::size_t end) {
   fftw_complex* spectrum = arrays.spectrum.get();
   fftw_complex* source = arrays.source.get();
   fftw_complex* phase = arrays.phase.get();
@@ -186,8 +195,7 @@ void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, fl
   const double dz = static_cast<double>(step);
   const double depth = static_cast<double>(l - 1) * dz;
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
-  const std::size_t columns = grid.nbColumns();
-  for (std::size_t column = 0, i = 0; column < columns; ++column) {
+  for (std::size_t column = begin, i = begin * nbF; column < end; ++column) {
     for (std::size_t f = 0; f < nbF; ++f, ++i) {
       double er;
       double ei;
@@ -249,12 +257,13 @@ struct LinearSpectrum {
 };
 
 // Spectrum of the fundamental of the plane into `band`: the total field below
-// 1.5 f0, the linear field from 1.5 f0 up.
-void fundamentalSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
+// 1.5 f0, the linear field from 1.5 f0 up; columns in [first, last).
+void fundamentalSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
+                         std::size_t last) {
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t begin = arrays.bands.harmonicBegin;
   const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
-  for (std::size_t column = 0, i = 0; column < grid.nbColumns(); ++column) {
+  for (std::size_t column = first, i = first * nbF; column < last; ++column) {
     std::copy_n(&arrays.source[i][0], 2 * begin, &arrays.band[i][0]);
     i += begin;
     for (std::size_t f = begin; f < nbF; ++f, ++i) {
@@ -264,13 +273,15 @@ void fundamentalSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
 }
 
 // Spectrum of the second harmonic that the nonlinearity generated into `band`:
-// the total field less the linear field in [1.5 f0, 2.5 f0), zero elsewhere.
-void harmonicSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
+// the total field less the linear field in [1.5 f0, 2.5 f0), zero elsewhere;
+// columns in [first, last).
+void harmonicSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
+                      std::size_t last) {
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t begin = arrays.bands.harmonicBegin;
   const std::size_t end = arrays.bands.harmonicEnd;
   const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
-  for (std::size_t column = 0, i = 0; column < grid.nbColumns(); ++column) {
+  for (std::size_t column = first, i = first * nbF; column < last; ++column) {
     std::fill_n(&arrays.band[i][0], 2 * begin, 0.0);
     i += begin;
     for (std::size_t f = begin; f < end; ++f, ++i) {
@@ -285,18 +296,35 @@ void harmonicSpectrum(SveaArrays& arrays, const FieldGridSize& grid) {
   }
 }
 
+// Peaks over time of a field plane into saved plane `plane` of `peaks`, the
+// columns ix shared among the threads of `pool`.
+void accumulatePeaks(const double* field, const FieldGridSize& grid, std::int32_t plane,
+                     float* peaks, WorkerPool& pool) {
+  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+  const std::size_t columnSize =
+      static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
+  float* planePeaks = peaks + grid.nbColumns() * static_cast<std::size_t>(plane);
+  pool.forBlocks(nx, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t ix = begin; ix < end; ++ix) {
+      accumulateColumnPeaks(field + ix * columnSize, grid.nbY, grid.nbT, planePeaks + ix, nx);
+    }
+  });
+}
+
 // Peaks of the saved plane `plane` whose re-phased spectrum is in `source`:
 // each band is brought to time in `squared`, which the step no longer needs.
 void recordBandPeaks(SveaArrays& arrays, const FieldGridSize& grid, const FftwPlan& bandInverse,
-                     PressureField& field, std::int32_t plane) {
-  fundamentalSpectrum(arrays, grid);
+                     PressureField& field, std::int32_t plane, WorkerPool& pool) {
+  const auto columns = [&](auto fill) {
+    pool.forBlocks(grid.nbColumns(), 1,
+                   [&](std::size_t begin, std::size_t end) { fill(arrays, grid, begin, end); });
+  };
+  columns(fundamentalSpectrum);
   bandInverse.execute();
-  accumulatePlanePeak(arrays.squared.get(), grid.nbX, grid.nbY, grid.nbT, plane,
-                      field.peakLinear.data());
-  harmonicSpectrum(arrays, grid);
+  accumulatePeaks(arrays.squared.get(), grid, plane, field.peakLinear.data(), pool);
+  columns(harmonicSpectrum);
   bandInverse.execute();
-  accumulatePlanePeak(arrays.squared.get(), grid.nbX, grid.nbY, grid.nbT, plane,
-                      field.peakNonlinear.data());
+  accumulatePeaks(arrays.squared.get(), grid, plane, field.peakNonlinear.data(), pool);
 }
 
 } // namespace
@@ -304,23 +332,32 @@ void recordBandPeaks(SveaArrays& arrays, const FieldGridSize& grid, const FftwPl
 ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line) {
+  std::int32_t nbThreads = 1;
+  if (resolveThreadCount(options.nbThreads, nbThreads) != kSuccess) {
+    return kInvalidSettings;
+  }
   const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
   SveaArrays arrays;
   if (!arrays.allocate(grid, space.zMax, peakBands(probe, grid))) {
     return reportPropagationMemory();
   }
   double* plane = arrays.field.get();
+  WorkerPool pool(nbThreads);
 
   // Measured plans overwrite their arrays, so all plans are made before any
   // data is written. Declared after the arrays so that they are destroyed first.
+  // (Measured plans, threaded or not, may differ in their last bits from one
+  // planning to the next.)
   FftwPlan initial = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane,
-                                             arrays.spectrum.get(), FFTW_ESTIMATE);
-  const FftwPlan forward = FftwPlan::realToComplex(
-      grid.nbX, grid.nbY, grid.nbT, arrays.squared.get(), arrays.source.get(), FFTW_MEASURE);
-  const FftwPlan inverse = FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT,
-                                                   arrays.source.get(), plane, FFTW_MEASURE);
-  const FftwPlan bandInverse = FftwPlan::complexToReal(
-      grid.nbX, grid.nbY, grid.nbT, arrays.band.get(), arrays.squared.get(), FFTW_MEASURE);
+                                             arrays.spectrum.get(), FFTW_ESTIMATE, nbThreads);
+  const FftwPlan forward =
+      FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, arrays.squared.get(),
+                              arrays.source.get(), FFTW_MEASURE, nbThreads);
+  const FftwPlan inverse = FftwPlan::complexToReal(
+      grid.nbX, grid.nbY, grid.nbT, arrays.source.get(), plane, FFTW_MEASURE, nbThreads);
+  const FftwPlan bandInverse =
+      FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT, arrays.band.get(), arrays.squared.get(),
+                              FFTW_MEASURE, nbThreads);
   if (!initial || !forward || !inverse || !bandInverse) {
     return reportPropagationMemory();
   }
@@ -345,7 +382,13 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
   // Plane 0, the source: the field is the linear field, nothing is generated yet.
   recordPlane(plane, field.peakLinear, field, grid, 0, 0);
 
+  // Planes done and time left on a terminal, unless the log already prints a
+  // line per plane.
+  ProgressDisplay progress =
+      ProgressDisplay::onTerminal("Propagation", "planes", log.getLevel() < 2);
+  progress.update(1, grid.nbZ);
   const double count = static_cast<double>(grid.nbSamples());
+  const auto nbColumnsX = static_cast<std::size_t>(grid.nbX);
   std::int32_t saved = 1;
   for (std::int32_t l = 1; l < grid.nbZ; ++l) {
     const float z = arrays.marchZ[static_cast<std::size_t>(l)];
@@ -353,13 +396,18 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     startClock(mark);
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
-    squareWithBeta(arrays, grid, l);
+    pool.forBlocks(nbColumnsX, 1, [&](std::size_t begin, std::size_t end) {
+      squareWithBeta(arrays, grid, l, begin, end);
+    });
     forward.execute();
-    if ((l - 1) % kPhaseRefreshInterval == 0) {
-      eulerStep<true>(arrays, grid, l, step, count);
-    } else {
-      eulerStep<false>(arrays, grid, l, step, count);
-    }
+    const bool exactPhase = (l - 1) % kPhaseRefreshInterval == 0;
+    pool.forBlocks(grid.nbColumns(), 1, [&](std::size_t begin, std::size_t end) {
+      if (exactPhase) {
+        eulerStep<true>(arrays, grid, l, step, count, begin, end);
+      } else {
+        eulerStep<false>(arrays, grid, l, step, count, begin, end);
+      }
+    });
     for (std::size_t f = 0; f < arrays.linearDecay.size(); ++f) {
       arrays.linearDecay[f] *= arrays.attenuation[f];
     }
@@ -372,7 +420,7 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     const bool save =
         saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f;
     if (save) {
-      recordBandPeaks(arrays, grid, bandInverse, field, saved);
+      recordBandPeaks(arrays, grid, bandInverse, field, saved, pool);
     }
     inverse.execute();
     if (save) {
@@ -383,6 +431,7 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
       ++saved;
     }
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
+    progress.update(l + 1, grid.nbZ);
   }
 
   const ErrorCode result = finishField(field, probe, space, options, grid, provisional);
