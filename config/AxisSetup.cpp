@@ -39,6 +39,13 @@ void setupAxes(Space& space, Probe& probe) {
     probe.linePositions[static_cast<std::size_t>(i)] =
         static_cast<float>(i - centreLine) * probe.pitch;
   }
+  // A curved-array line is synthesized in the frame where the medium is turned
+  // by the line's angle: its radius then lies at x = R sin(angle), which is the
+  // origin the scatterers must be taken from, not the linear array's position.
+  if (probe.sectorialScan && probe.sectorialLineX.size() >= probe.linePositions.size()) {
+    std::copy_n(probe.sectorialLineX.begin(), probe.linePositions.size(),
+                probe.linePositions.begin());
+  }
 
   // The x axis spans the active aperture, from the first to the last active element.
   const float xLast = elementX(probe.nbActiveElements - 1, probe.nbElements, probe.pitch);

@@ -226,9 +226,11 @@ TEST(SveaBandPeaks, FollowFubiniSolution) {
         0.5 * static_cast<double>(c.field.planeZ[static_cast<std::size_t>(plane)] / zMax);
     const double first = 2 * std::cyl_bessel_j(1.0, s) / s;
     const double second = 2 * std::cyl_bessel_j(2.0, 2 * s) / (2 * s);
-    EXPECT_NEAR(c.peak(c.field.peakLinear, 0, 0, plane) / amplitude, first, 0.005 * first)
+    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakLinear, 0, 0, plane)) / amplitude, first,
+                0.005 * first)
         << "sigma = " << s;
-    EXPECT_NEAR(c.peak(c.field.peakNonlinear, 0, 0, plane) / amplitude, second, 0.02 * second)
+    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakNonlinear, 0, 0, plane)) / amplitude, second,
+                0.02 * second)
         << "sigma = " << s;
   }
 }
