@@ -10,6 +10,8 @@
 #include "config/ErrorCode.h"
 #include "config/MessageLog.h"
 #include "config/Probe.h"
+#include "config/SettingsFile.h"
+#include "config/SimulationOptions.h"
 #include "config/Space.h"
 #include "io/NlrfFile.h"
 #include "medium/NonlinearParameter.h"
@@ -21,6 +23,7 @@
 #include "psf/PsfGridSettings.h"
 #include "support/AllocationProbe.h"
 #include "support/TempDir.h"
+#include "support/TypicalRecords.h"
 
 // Every reader of the programs' input files, given a complete file cut at
 // every byte and a header announcing more values than memory could hold:
@@ -124,10 +127,42 @@ struct Reader {
   ErrorCode refused; // the reader's code for a short or absurd file
   std::function<ErrorCode(const std::string& path)> read;
   std::function<ErrorCode(const std::string& path)> readAbsurd = nullptr; // `read` when unset
+  // Cuts from this length on leave every value in the file (a text file whose
+  // last line loses only its label); 0 for the whole file.
+  std::size_t valuesEnd = 0;
 };
+
+// The canonical settings text of the typical acquisition, and where its last
+// line (line 43) starts.
+Bytes settingsFile(std::size_t& lastLineStart) {
+  Probe probe = testing::typicalLinearProbe();
+  probe.transmitWindowName = "Hanning";
+  probe.apodizationTxName = "Hanning";
+  probe.apodizationRxName = "Hanning";
+  SimulationOptions options;
+  options.imageName = "img";
+  options.fieldFileName = "field";
+  options.fieldFilesPath = ".";
+  const std::string text = settingsText(probe, testing::typicalSpace(), options);
+  lastLineStart = text.rfind('\n', text.size() - 2) + 1;
+  Bytes bytes;
+  bytes.append(text.data(), text.size());
+  return bytes;
+}
 
 std::vector<Reader> readers() {
   std::vector<Reader> list;
+  std::size_t lastLine = 0;
+  // A settings file announces no array: it has no absurd count to try.
+  Reader settings{"settings", settingsFile(lastLine), Bytes{}, kInvalidSettings,
+                  [](const std::string& path) {
+                    Probe probe;
+                    Space space;
+                    SimulationOptions options;
+                    return readSettingsFile(path, probe, space, options);
+                  }};
+  settings.valuesEnd = lastLine;
+  list.push_back(settings);
   list.push_back({"scatterers", Bytes{}.words({2}).floats({0, 1e-4f, 0, 0, 2e-3f, 2.5e-3f, 1, -1}),
                   Bytes{}.words({kHuge}), kScattererFileError, [](const std::string& path) {
                     Scatterers set;
@@ -196,7 +231,8 @@ TEST_P(TruncatedInput, EveryCutIsRefusedWithTheFileNamed) {
   // The PSF path goes on to the extraction proper, which this tiny image does not suit.
   EXPECT_NE(code, reader.refused) << output;
 
-  for (std::size_t size = 0; size < reader.complete.data.size(); ++size) {
+  const std::size_t end = reader.valuesEnd > 0 ? reader.valuesEnd : reader.complete.data.size();
+  for (std::size_t size = 0; size < end; ++size) {
     const std::string cutOutput = readCut("cut.bin", reader.complete, size, code);
     EXPECT_EQ(code, reader.refused) << "cut at " << size;
     EXPECT_NE(cutOutput.find(dir_.file("cut.bin")), std::string::npos)
@@ -206,6 +242,9 @@ TEST_P(TruncatedInput, EveryCutIsRefusedWithTheFileNamed) {
 
 TEST_P(TruncatedInput, AbsurdCountsAreRefusedBeforeAnyAllocation) {
   const Reader& reader = GetParam();
+  if (reader.absurd.data.empty()) {
+    return; // the file kind holds no count
+  }
   ErrorCode code = kSuccess;
   testing::largestAllocation() = 0;
   const std::string output = readCut("absurd.bin", reader.absurd, reader.absurd.data.size(), code);
