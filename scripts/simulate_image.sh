@@ -34,6 +34,9 @@ Runner options:
                         $repo/build when it has them, else the PATH)
   --fresh               compute every line again, even those a previous run of
                         the same inputs completed
+  --check               only show echosim's check of the run (inputs read and
+                        checked, nothing computed); every run starts with it
+                        and stops when echosim refuses the run
   -h, --help            this text
 
 SLURM (the same lines as a job array on a cluster instead of this machine):
@@ -86,6 +89,7 @@ sbatch_options=()
 echosim_args=()
 stitch_scan=()
 stitch_picture=()
+check_only=0
 settings=
 dest_value=
 image_option=
@@ -154,6 +158,10 @@ while [ $# -gt 0 ]; do
     runner_value "$@"
     stitch_picture+=("$option" "$value")
     shift 2
+    ;;
+  --check)
+    check_only=1
+    shift
     ;;
   --i_line | --pas)
     refuse "$1 is not for the runner: it computes every line of the image (run echosim itself for one line or the PSF mode)"
@@ -288,6 +296,28 @@ run_dir=$dest/${image}_run
 mkdir -p "$run_dir" || refuse "cannot create the run directory $run_dir"
 run_dir=$(cd "$run_dir" && pwd)
 [[ $run_dir != *" :"* ]] || refuse "the run directory $run_dir holds \" :\", which a settings file cannot name"
+
+# echosim --check reads and checks every input and computes nothing: a run it
+# refuses ends here, before any line starts. (An echosim without the option
+# would take the check for a run of every line.)
+check_log=$run_dir/check.log
+if grep -aqF -- --check "$echosim"; then
+  status=0
+  "$echosim" --path "$settings" "${echosim_args[@]}" --check >"$check_log" 2>&1 || status=$?
+  if [ "$check_only" -eq 1 ]; then
+    cat "$check_log"
+    exit "$status"
+  fi
+  if [ "$status" -ne 0 ]; then
+    say "echosim refuses this run ($check_log):"
+    tail -n 8 "$check_log" | sed 's/^/    /' >&2
+    exit 2
+  fi
+  warnings=$(grep -c '^Warning' "$check_log" || true)
+  [ "$warnings" -eq 0 ] || say "echosim has $warnings warnings about this run, see $check_log"
+elif [ "$check_only" -eq 1 ]; then
+  refuse "$echosim cannot check a run (it has no --check option)"
+fi
 
 # --image_name is an echosim option only: rfstitch reads the name from settings.
 stitch_settings=$settings

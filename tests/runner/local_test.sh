@@ -3,7 +3,7 @@
 # one of a single echosim process computing every line; it shares line 1's
 # field exactly when the medium is homogeneous and the scan not a phased
 # array; it resumes, starts over on changed inputs, names a failing line and
-# refuses bad command lines.
+# refuses bad command lines and runs that echosim refuses.
 # Usage: tests/runner/local_test.sh [build directory, default build/]
 source "$(dirname "$0")/case.sh"
 
@@ -69,7 +69,12 @@ check "failing line: its console shown" has run.err "line 3 cannot be computed"
 check "failing line: no later line started" test ! -e broken/tiny_line004.nlrf
 check "failing line: no merged image" test ! -e broken/tiny_merge.nlrf
 
+# Only the check of the run: nothing computed.
+check "check only: succeeds" run --check --path linear.txt --scatterers scatterers.bin --dest_path checked
+check "check only: no line computed" test ! -e checked/tiny_line001.nlrf
+
 # Command lines the runner cannot use.
+sed '12s/^3.500000 /fast /' linear.txt >refused.txt
 while IFS='|' read -r what arguments message; do
   status=0
   # shellcheck disable=SC2086
@@ -83,6 +88,8 @@ no workers|--jobs 0 --path linear.txt --scatterers scatterers.bin|--jobs takes a
 one line only|--path linear.txt --scatterers scatterers.bin --i_line 2|--i_line is not for the runner
 option without value|--path linear.txt --scatterers|the option --scatterers needs a value
 short settings|--path scatterers.bin --scatterers scatterers.bin|of the 43 lines of a settings file
+settings echosim refuses|--path refused.txt --scatterers scatterers.bin|echosim refuses this run
+missing scatterers|--path linear.txt --scatterers none.bin|echosim refuses this run
 CASES
 
 finish
