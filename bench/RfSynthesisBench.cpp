@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/ThreadComparison.h"
 #include "config/MessageLog.h"
 #include "config/Probe.h"
 #include "config/SimulationOptions.h"
@@ -174,19 +175,11 @@ void BM_SynthesizeRfLine(benchmark::State& state) {
 }
 BENCHMARK(BM_SynthesizeRfLine)->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
-}
-
-// The dense line on one thread, then on two, in every iteration, so that both
-// counts meet the same load of a shared machine. Counters: the median wall
-// times (s) and the median of the per-iteration ratios of the 2-thread time
-// to the 1-thread time.
+// The dense line. Counters: median wall times per line (s) on one and two
+// threads, and the median ratio of the two.
 void BM_DenseLineThreads(benchmark::State& state) {
   RealisticLine line(kDenseElements, kDenseScatterers);
-  const auto wallSeconds = [&line](std::int32_t threads) {
+  bench::compareOneAndTwoThreads(state, [&line](std::int32_t threads) {
     line.options.nbThreads = threads;
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(synthesizeRfLine(line.input(), line.channels.data(),
@@ -194,18 +187,7 @@ void BM_DenseLineThreads(benchmark::State& state) {
                                               0));
     benchmark::ClobberMemory();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  };
-  std::vector<double> one;
-  std::vector<double> two;
-  std::vector<double> ratios;
-  for (auto _ : state) {
-    one.push_back(wallSeconds(1));
-    two.push_back(wallSeconds(2));
-    ratios.push_back(two.back() / one.back());
-  }
-  state.counters["one_thread_s"] = median(one);
-  state.counters["two_threads_s"] = median(two);
-  state.counters["ratio"] = median(ratios);
+  });
 }
 BENCHMARK(BM_DenseLineThreads)->Iterations(5)->Unit(benchmark::kSecond);
 
