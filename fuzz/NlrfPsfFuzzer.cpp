@@ -13,11 +13,6 @@
 #include "psf/PsfExtraction.h"
 #include "psf/PsfGridSettings.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  echo::fuzz::silenceStandardOutput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static echo::fuzz::MemoryFile file;
   if (size < 1) {

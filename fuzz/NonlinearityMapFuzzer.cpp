@@ -9,11 +9,6 @@
 #include "medium/NonlinearParameter.h"
 #include "propagation/BetaSampling.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  echo::fuzz::silenceStandardOutput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static echo::fuzz::MemoryFile file;
   echo::NonlinearParameter map;

@@ -7,11 +7,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "medium/Scatterers.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  echo::fuzz::silenceStandardOutput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static echo::fuzz::MemoryFile file;
   echo::Space space;

@@ -11,11 +11,6 @@
 #include "config/Space.h"
 #include "fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  echo::fuzz::silenceStandardOutput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static echo::fuzz::MemoryFile file;
   echo::Probe probe;

@@ -10,11 +10,6 @@
 #include "fuzz/FuzzSupport.h"
 #include "probe/TransmitPulse.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  echo::fuzz::silenceStandardOutput();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static echo::fuzz::MemoryFile file;
   constexpr std::size_t kTiming = 3 * sizeof(float) + 1;

@@ -61,29 +61,16 @@ void writeFile(const std::string& path, const std::vector<char>& bytes, std::siz
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(size));
 }
 
-// An acquisition with usable frequencies and three elements.
+// The typical acquisition with three elements and beamformed lines.
 Probe smallProbe() {
-  Probe probe;
-  probe.centralFrequency = 5e6f;
-  probe.samplingFrequency = 40e6f;
-  probe.soundSpeed = 1540.0f;
-  probe.pitch = 0.3e-3f;
-  probe.nbActiveElements = 3;
+  Probe probe = testing::typicalLinearProbe();
   probe.nbElements = 3;
-  probe.nbLines = 3;
   probe.nbRfChannels = 1;
   probe.nbCycles = 2.0f;
   return probe;
 }
 
-Space smallSpace() {
-  Space space;
-  space.xMax = 1e-3f;
-  space.yMax = 1e-3f;
-  space.zMin = 1e-3f;
-  space.zMax = 3e-3f;
-  return space;
-}
+Space smallSpace() { return testing::typicalSpace(); }
 
 // An .nlrf image of `lines` beamformed lines of `samples` samples.
 Bytes nlrfImage(float lines, float samples) {
