@@ -16,6 +16,7 @@
 # cluster cannot run here (no root, packages not installable, a daemon that
 # does not start).
 set -euo pipefail
+PATH=$PATH:/usr/sbin:/sbin
 
 dir=${ECHOSIM_SLURM_DIR:-/tmp/echosim-slurm}
 conf=$dir/slurm.conf
@@ -39,9 +40,18 @@ install_packages() {
   [ "$missing" -eq 0 ] && return 0
   command -v apt-get >/dev/null || cannot "slurmctld is not installed and there is no apt-get to install it"
   say "installing slurm-wlm and munge"
+  # The packages would start the machine's own munge and slurm services;
+  # Debian's policy-rc.d hook keeps them stopped while they are installed.
+  local policy=/usr/sbin/policy-rc.d keep_policy=1 status=0
+  if [ ! -e "$policy" ]; then
+    keep_policy=0
+    printf '#!/bin/sh\nexit 101\n' >"$policy"
+    chmod +x "$policy"
+  fi
   { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-    slurm-wlm munge; } >"$dir/install.log" 2>&1 ||
-    cannot "slurm-wlm and munge could not be installed, see $dir/install.log"
+    slurm-wlm munge; } >"$dir/install.log" 2>&1 || status=$?
+  [ "$keep_policy" -eq 1 ] || rm -f "$policy"
+  [ "$status" -eq 0 ] || cannot "slurm-wlm and munge could not be installed, see $dir/install.log"
 }
 
 # Pid of a daemon of this cluster that is still running, from its pid file.
