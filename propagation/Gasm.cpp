@@ -269,6 +269,23 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   fftw_complex* work = transform.freeField() ? arrays.extended.get() : workSpectrum;
   WorkerPool pool(nbThreads);
 
+  // Declared after the arrays so that they are destroyed first. On the
+  // periodic grid the plans are estimated, which computes the same values
+  // whatever their thread count. The sizes of the extended grid are not powers
+  // of two, where estimated plans are far slower than measured ones; measured
+  // plans overwrite their arrays, so they are made before any data is written.
+  FftwPlan forward;
+  FftwPlan inverse;
+  const auto makePlans = [&](unsigned flags) {
+    forward =
+        FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work, flags, nbThreads);
+    inverse =
+        FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane, flags, nbThreads);
+  };
+  if (transform.freeField()) {
+    makePlans(FFTW_MEASURE);
+  }
+
   log.say(2, "Definition of the transmission\n");
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
                     probe);
@@ -279,12 +296,9 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   buildTables(probe, field, space.tAxis, transform, step, arrays);
   log.say(2, "end Definition of the transmission\n");
 
-  // Declared after the arrays so that they are destroyed first.
-  // Estimated plans compute the same values whatever their thread count.
-  const FftwPlan forward = FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work,
-                                                   FFTW_ESTIMATE, nbThreads);
-  const FftwPlan inverse = FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane,
-                                                   FFTW_ESTIMATE, nbThreads);
+  if (!transform.freeField()) {
+    makePlans(FFTW_ESTIMATE);
+  }
   log.say(2, "Compute P0 plan\n");
   if (transform.freeField()) {
     // The source spectrum goes straight into the linear spectrum.
