@@ -314,7 +314,7 @@ if grep -aqF -- --check "$echosim"; then
     exit 2
   fi
   warnings=$(grep -c '^Warning' "$check_log" || true)
-  [ "$warnings" -eq 0 ] || say "echosim has $warnings warnings about this run, see $check_log"
+  [ "$warnings" -eq 0 ] || say "echosim warns about this run ($warnings warning$([ "$warnings" -eq 1 ] || echo s)), see $check_log"
 elif [ "$check_only" -eq 1 ]; then
   refuse "$echosim cannot check a run (it has no --check option)"
 fi
@@ -471,15 +471,29 @@ clock() {
   fi
 }
 
-# Lines done of all, time since the start and, once lines of the current pass
-# have ended, the time left at that pace.
+# Lines done of all, time since the start and time left: the remaining lines
+# at the pace of the lines that ended since the first one of the current pass
+# (the lines of a pass take about the same time; line 1 alone, propagating
+# the shared field, gives no pace).
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 progress_start=$SECONDS
-pass_start=$SECONDS
-pass_done=0
+new_pass() {
+  pass_done=0
+  pass_first=0
+  pass_last=0
+}
+new_pass
+line_done() {
+  nb_done=$((nb_done + 1))
+  pass_done=$((pass_done + 1))
+  pass_last=$(now_ms)
+  [ "$pass_done" -gt 1 ] || pass_first=$pass_last
+  show_progress
+}
 show_progress() {
   local left=unknown text
-  if [ "$pass_done" -gt 0 ]; then
-    left=$(clock $(((SECONDS - pass_start) * (nb_lines - nb_done) / pass_done)))
+  if [ "$pass_done" -gt 1 ] && [ "$pass_last" -gt "$pass_first" ]; then
+    left=$(clock $(((pass_last - pass_first) * (nb_lines - nb_done) / (pass_done - 1) / 1000)))
   fi
   text="$me: $nb_done/$nb_lines lines done, $(clock $((SECONDS - progress_start))) elapsed, $left left"
   if [ -t 2 ]; then
@@ -502,9 +516,7 @@ reap_line() {
   line=${running[$pid]}
   unset "running[$pid]"
   if [ "$status" -eq 0 ] && line_complete "$line"; then
-    nb_done=$((nb_done + 1))
-    pass_done=$((pass_done + 1))
-    show_progress
+    line_done
   else
     rm -f "$(line_file "$line")"
     failed+=("$line")
@@ -518,8 +530,7 @@ reap_line() {
 run_pass() {
   local settings_file=$1 line
   shift
-  pass_start=$SECONDS
-  pass_done=0
+  new_pass
   for line in "$@"; do
     while [ ${#running[@]} -ge "$jobs" ]; do reap_line; done
     [ ${#failed[@]} -eq 0 ] || break
@@ -616,8 +627,6 @@ follow_jobs() {
   local jobs_list=$1 queued tries=0
   declare -A counted=()
   trap 'end_progress; say "the jobs go on; follow them with: squeue -j $jobs_list"; exit 130' INT TERM
-  pass_start=$SECONDS
-  pass_done=0
   show_progress
   while :; do
     if queued=$(squeue -h -o %i -j "$jobs_list" 2>/dev/null); then
@@ -633,9 +642,7 @@ follow_jobs() {
     for line in "${pending[@]}"; do
       if [ -z "${counted[$line]:-}" ] && line_complete "$line"; then
         counted[$line]=1
-        nb_done=$((nb_done + 1))
-        pass_done=$((pass_done + 1))
-        show_progress
+        line_done
       fi
     done
     [ "$tries" -gt 0 ] || [ -n "$queued" ] || break
