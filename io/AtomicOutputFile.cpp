@@ -1,5 +1,6 @@
 #include "io/AtomicOutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -22,7 +23,7 @@ constexpr std::size_t kNameKept = 200;
 // Opens a new, exclusive temporary file beside `target`: ".<name>.<pid>.<n>.tmp".
 // Hidden, so that a file left by a killed process is never taken for an output.
 int createTemporary(const fs::path& target, std::string& name) {
-  static unsigned counter = 0;
+  static std::atomic<unsigned> counter = 0; // writers may run on several threads
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string base = target.filename().string().substr(0, kNameKept);
   for (int attempt = 0; attempt < 100; ++attempt) {
