@@ -4,5 +4,4 @@
 source "$(dirname "$0")/../common.sh"
 start_example linear
 phantomgen --phantom Fetus --density 30 --beta Homogeneous --value 4.3
-run_lines_sharing_field --scatterers scatterers.bin --nonlinearity beta.bin
-stitch
+simulate_image --scatterers scatterers.bin --nonlinearity beta.bin

@@ -5,5 +5,4 @@
 source "$(dirname "$0")/../common.sh"
 start_example phased_plane_wave
 phantomgen --phantom Grid --density 5 --beta Homogeneous --value 3.5
-run_lines save_settings.txt 1 --scatterers scatterers.bin --nonlinearity beta.bin
-stitch
+simulate_image --scatterers scatterers.bin --nonlinearity beta.bin

@@ -8,8 +8,7 @@ source "$(dirname "$0")/../common.sh"
 start_example psf
 phantomgen --phantom Axial --density 8 --scatterers reflectors.bin
 phantomgen --phantom Cyst --density 10 --scatterers cyst_scatterers.bin --beta Homogeneous --value 3.5
-run_lines_sharing_field --scatterers reflectors.bin --nonlinearity beta.bin
-"$bin/rfstitch" --setting save_settings.txt
+simulate_image --scatterers reflectors.bin --nonlinearity beta.bin >/dev/null
 mv nlrf_file/psf_merge.nlrf phantom_img_8frames_psf.nlrf
 rm -f nlrf_file/*.nlrf
 
@@ -19,7 +18,6 @@ psf_seconds=$(awk "BEGIN { print $EPOCHREALTIME - $start }")
 echo "PSF-based image: $work/nlrf_file/psf.nlrf (${psf_seconds} s)"
 
 start=$EPOCHREALTIME
-run_lines_sharing_field --scatterers cyst_scatterers.bin --nonlinearity beta.bin
+simulate_image --scatterers cyst_scatterers.bin --nonlinearity beta.bin
 full_seconds=$(awk "BEGIN { print $EPOCHREALTIME - $start }")
-stitch
 echo "Line-by-line image of the same phantom: ${full_seconds} s"

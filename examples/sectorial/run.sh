@@ -5,5 +5,4 @@
 source "$(dirname "$0")/../common.sh"
 start_example sectorial
 phantomgen --phantom Cyst --density 10 --beta Homogeneous --value 3.5
-run_lines_sharing_field --scatterers scatterers.bin --nonlinearity beta.bin
-stitch
+simulate_image --scatterers scatterers.bin --nonlinearity beta.bin
