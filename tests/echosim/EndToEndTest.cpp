@@ -8,40 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include "RfLineFiles.h"
 #include "SmallSimulation.h"
-#include "io/NlrfFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 namespace echo::testing {
 namespace {
-
-struct RfLine {
-  NlrfHeader header{};
-  std::vector<float> samples; // channel after channel
-};
-
-RfLine readLine(const std::string& fileName) {
-  RfLine line;
-  NlrfReader reader;
-  if (reader.open(fileName, 1) != kSuccess) {
-    return line;
-  }
-  line.header = reader.header();
-  line.samples.resize(static_cast<std::size_t>(reader.nbSamples()) *
-                      static_cast<std::size_t>(reader.nbChannels()));
-  reader.read(line.samples.data(), static_cast<std::int64_t>(line.samples.size()));
-  return line;
-}
-
-// Magnitude of the discrete-time Fourier transform of x at frequency f.
-double amplitudeAt(const std::vector<float>& x, double f, double fs) {
-  std::complex<double> sum;
-  for (std::size_t n = 0; n < x.size(); ++n) {
-    sum += static_cast<double>(x[n]) * std::polar(1.0, -2.0 * std::numbers::pi * f * n / fs);
-  }
-  return std::abs(sum);
-}
 
 std::size_t peakIndex(const std::vector<float>& x) {
   std::size_t best = 0;
@@ -75,15 +48,6 @@ protected:
     return readLine(dir.file(name));
   }
 
-  void writeHomogeneousBeta(float beta) {
-    std::FILE* file = std::fopen(dir.file("beta.bin").c_str(), "wb");
-    const std::int32_t size[2] = {2, 2};
-    const float values[4] = {beta, beta, beta, beta};
-    std::fwrite(size, sizeof size, 1, file);
-    std::fwrite(values, sizeof values, 1, file);
-    std::fclose(file);
-  }
-
   TempDir dir;
   SmallSimulation simulation;
   std::string optionalBlock; // settings lines 44-48, appended when not empty
@@ -97,7 +61,7 @@ TEST_F(EchosimEndToEnd, SecondHarmonicRatioDoublesWithThePressure) {
   simulation.probe.nbCycles = 6.0f;
   simulation.probe.attenuationReference = 0.0f;
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {14e-3f});
-  writeHomogeneousBeta(3.5f);
+  writeUniformBeta(dir.file("beta.bin"), 3.5f);
   const double f0 = simulation.probe.centralFrequency;
   const double fs = simulation.probe.samplingFrequency;
   auto ratio = [&](float pressure, const std::string& options) {

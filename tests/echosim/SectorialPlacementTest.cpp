@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "RfLineFiles.h"
 #include "SmallSimulation.h"
-#include "io/NlrfFile.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -15,15 +15,8 @@ namespace echo::testing {
 namespace {
 
 double lineEnergy(const std::string& fileName) {
-  NlrfReader reader;
-  if (reader.open(fileName, 1) != kSuccess) {
-    return 0;
-  }
-  std::vector<float> samples(static_cast<std::size_t>(reader.nbSamples()) *
-                             static_cast<std::size_t>(reader.nbChannels()));
-  reader.read(samples.data(), static_cast<std::int64_t>(samples.size()));
   double energy = 0;
-  for (const float v : samples) {
+  for (const float v : readLine(fileName).samples) {
     energy += static_cast<double>(v) * static_cast<double>(v);
   }
   return energy;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RfLineFiles.h"
 #include "SmallSimulation.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -34,14 +35,6 @@ protected:
 
   bool lineWritten() const {
     return std::filesystem::exists(dir.path() / "nlrf_file" / "img_line001.nlrf");
-  }
-
-  void writeBeta(const std::string& name) const {
-    std::ofstream out(dir.file(name), std::ios::binary);
-    const std::int32_t size[2] = {2, 2};
-    const float values[4] = {3.5f, 3.5f, 3.5f, 3.5f};
-    out.write(reinterpret_cast<const char*>(size), sizeof size);
-    out.write(reinterpret_cast<const char*>(values), sizeof values);
   }
 
   TempDir dir;
@@ -74,7 +67,7 @@ TEST_F(EchosimSilentFailure, UnwritableSampledMapIsReported) {
 TEST_F(EchosimSilentFailure, SampledMapNeverOverwritesTheGivenMap) {
   simulation.options.saveAllField = true;
   simulation.options.doOneWayField = true;
-  writeBeta("beta.bin");
+  writeUniformBeta(dir.file("beta.bin"), 3.5f);
   const std::string before = contentsOf(dir.file("beta.bin"));
   const ProgramRun run = runLine("--nonlinearity ./beta.bin");
   EXPECT_NE(run.status, 0);
