@@ -46,4 +46,31 @@ FftwPlan FftwPlan::complexToReal(std::int32_t nbX, std::int32_t nbY, std::int32_
   return FftwPlan(fftw_plan_dft_c2r_3d(nbX, nbY, nbT, in, out, flags));
 }
 
+FftwPlan FftwPlan::tracesToSpectra(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* in,
+                                   fftw_complex* out, unsigned flags, std::int32_t nbThreads) {
+  const ThreadedPlanning planning(nbThreads);
+  const int length[1] = {nbT};
+  return FftwPlan(fftw_plan_many_dft_r2c(1, length, nbX * nbY, in, nullptr, 1, nbT, out, nullptr, 1,
+                                         nbT / 2 + 1, flags));
+}
+
+FftwPlan FftwPlan::spectraToTraces(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
+                                   fftw_complex* in, double* out, unsigned flags,
+                                   std::int32_t nbThreads) {
+  const ThreadedPlanning planning(nbThreads);
+  const int length[1] = {nbT};
+  return FftwPlan(fftw_plan_many_dft_c2r(1, length, nbX * nbY, in, nullptr, 1, nbT / 2 + 1, out,
+                                         nullptr, 1, nbT, flags));
+}
+
+FftwPlan FftwPlan::lateral(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
+                           std::int32_t nbBins, fftw_complex* data, int sign, unsigned flags,
+                           std::int32_t nbThreads) {
+  const ThreadedPlanning planning(nbThreads);
+  const int nbF = nbT / 2 + 1;
+  const fftw_iodim dims[2] = {{nbX, nbY * nbF, nbY * nbF}, {nbY, nbF, nbF}};
+  const fftw_iodim bins[1] = {{nbBins, 1, 1}};
+  return FftwPlan(fftw_plan_guru_dft(2, dims, 1, bins, data, data, sign, flags));
+}
+
 } // namespace echo

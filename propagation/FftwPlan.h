@@ -35,6 +35,21 @@ public:
                                 fftw_complex* in, double* out, unsigned flags,
                                 std::int32_t nbThreads = 1);
 
+  // The 3-D transforms in two stages, for a spectrum of which only the
+  // temporal-frequency bins below a band edge carry a field: real-to-complex
+  // (or complex-to-real) transforms along t of the Nx * Ny traces, between a
+  // real plane and the spectrum layout of the 3-D transform ((ix, iy, f) at
+  // (ix * Ny + iy) * Nf + f) ...
+  static FftwPlan tracesToSpectra(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, double* in,
+                                  fftw_complex* out, unsigned flags, std::int32_t nbThreads = 1);
+  static FftwPlan spectraToTraces(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT,
+                                  fftw_complex* in, double* out, unsigned flags,
+                                  std::int32_t nbThreads = 1);
+  // ... and the 2-D transform over (x, y), in place, of the bins f < nbBins
+  // of such a spectrum; `sign` FFTW_FORWARD (e^-) or FFTW_BACKWARD.
+  static FftwPlan lateral(std::int32_t nbX, std::int32_t nbY, std::int32_t nbT, std::int32_t nbBins,
+                          fftw_complex* data, int sign, unsigned flags, std::int32_t nbThreads = 1);
+
   void execute() const { fftw_execute(plan_); }
   void reset() {
     if (plan_ != nullptr) {

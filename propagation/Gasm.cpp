@@ -14,7 +14,7 @@
 #include "config/ThreadCount.h"
 #include "config/WorkerPool.h"
 #include "medium/NonlinearParameter.h"
-#include "propagation/BetaSampling.h"
+#include "propagation/BandTransforms.h"
 #include "propagation/FftwArray.h"
 #include "propagation/FftwPlan.h"
 #include "propagation/FieldGrid.h"
@@ -124,33 +124,49 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
 // Spectral points handed to one thread at the least.
 constexpr std::size_t kPointGrain = 4096;
 
-// The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0
-// (and, in free field, the spectrum of the linear field once its margin is
-// absorbed).
-void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& grid,
-                     GasmArrays& arrays, WorkerPool& pool) {
-  const double count = static_cast<double>(grid.nbSamples());
-  ComplexF* linear = arrays.linear.get();
-  pool.forBlocks(grid.nbSpectral(), kPointGrain, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      linear[i] = {static_cast<float>(sourceSpectrum[i][0] / count),
-                   static_cast<float>(sourceSpectrum[i][1] / count)};
+// Runs body(i, f) over the spectral points of the bins f < `bins` of every
+// column, the columns shared among the threads of `pool` in blocks of at
+// least kPointGrain points.
+template <class Body>
+void forBinsOfColumns(const FieldGridSize& grid, std::int32_t bins, WorkerPool& pool,
+                      const Body& body) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t kept = static_cast<std::size_t>(bins);
+  pool.forBlocks(grid.nbColumns(), kPointGrain / nbF + 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t column = begin; column < end; ++column) {
+      for (std::size_t f = 0, i = column * nbF; f < kept; ++f, ++i) {
+        body(i, f);
+      }
     }
   });
 }
 
+// The source spectrum normalised by 1 / (Nx Ny Nt): the linear spectrum at z = 0
+// (and, in free field, the spectrum of the linear field once its margin is
+// absorbed). Only the bins f < `bins` carry the field (all of them on the
+// periodic grid); the others are set to zero.
+void normaliseSource(const fftw_complex* sourceSpectrum, const FieldGridSize& grid,
+                     std::int32_t bins, GasmArrays& arrays, WorkerPool& pool) {
+  const double count = static_cast<double>(grid.nbSamples());
+  ComplexF* linear = arrays.linear.get();
+  forBinsOfColumns(grid, grid.nbF, pool, [&](std::size_t i, std::size_t f) {
+    linear[i] = f < static_cast<std::size_t>(bins)
+                    ? ComplexF{static_cast<float>(sourceSpectrum[i][0] / count),
+                               static_cast<float>(sourceSpectrum[i][1] / count)}
+                    : ComplexF{0.0f, 0.0f};
+  });
+}
+
 // Free field: the unnormalised spectrum of the part of the nonlinear field p2
-// that the absorption removes, taken from the nonlinear spectrum carried to
-// the next plane.
+// that the absorption removes (bins f < `bins`), taken from the nonlinear
+// spectrum carried to the next plane.
 void removeAbsorbedNonlinear(const fftw_complex* absorbed, const FieldGridSize& grid,
-                             GasmArrays& arrays, WorkerPool& pool) {
+                             std::int32_t bins, GasmArrays& arrays, WorkerPool& pool) {
   const double count = static_cast<double>(grid.nbSamples());
   ComplexF* carried = arrays.carried.get();
-  pool.forBlocks(grid.nbSpectral(), kPointGrain, [&](std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      carried[i].re += static_cast<float>(absorbed[i][0] / count);
-      carried[i].im += static_cast<float>(absorbed[i][1] / count);
-    }
+  forBinsOfColumns(grid, bins, pool, [&](std::size_t i, std::size_t) {
+    carried[i].re += static_cast<float>(absorbed[i][0] / count);
+    carried[i].im += static_cast<float>(absorbed[i][1] / count);
   });
 }
 
@@ -215,10 +231,12 @@ void peakThenSquareWithBeta(double* plane, const std::vector<float>& beta,
 // Q_k = Pr C_(k-1) + (step / 4) i N_k / (kz + i alpha).
 // On entry `work` holds FFT(beta p1^2) of plane k, on exit Q_k. The same pass
 // advances the linear spectrum to the next plane, while the propagator of the
-// point is at hand. Runs over the columns (ix, iy) in [begin, end).
+// point is at hand. Only the bins f < `bins` carry a field (all of them on the
+// periodic grid); the others of `work` are set to zero. Runs over the columns
+// (ix, iy) in [begin, end).
 void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGridSize& grid,
-                         bool firstPlane, float step, float nextStep, std::size_t begin,
-                         std::size_t end) {
+                         std::int32_t bins, bool firstPlane, float step, float nextStep,
+                         std::size_t begin, std::size_t end) {
   ComplexF* carried = arrays.carried.get();
   ComplexF* linear = arrays.linear.get();
   const ComplexF* propagator = arrays.propagator.get();
@@ -227,8 +245,10 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
   const float quarterStep = 0.25f * step;
   const float quarterNextStep = 0.25f * nextStep;
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t kept = static_cast<std::size_t>(bins);
   for (std::size_t column = begin, i = begin * nbF; column < end; ++column) {
-    for (std::size_t f = 0; f < nbF; ++f, ++i) {
+    std::fill_n(&work[column * nbF + kept][0], 2 * (nbF - kept), 0.0);
+    for (std::size_t f = 0; f < kept; ++f, ++i) {
       const double k = static_cast<double>(coefficient[f]);
       const ComplexF source = {static_cast<float>(work[i][0] * k),
                                static_cast<float>(work[i][1] * k)};
@@ -244,6 +264,7 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
       work[i][0] = static_cast<double>(q.re);
       work[i][1] = static_cast<double>(q.im);
     }
+    i += nbF - kept;
   }
 }
 
@@ -252,6 +273,7 @@ void accumulateNonlinear(GasmArrays& arrays, fftw_complex* work, const FieldGrid
 ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum) {
+  using Band = BandTransforms::Band;
   std::int32_t nbThreads = 1;
   if (resolveThreadCount(options.nbThreads, nbThreads) != kSuccess) {
     return kInvalidSettings;
@@ -260,75 +282,87 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
   // The march step z_1 - z_0.
   const float step = space.zMax / static_cast<float>(grid.nbZ - 1);
   const TransformGrid transform = transformGrid(grid, probe, step, options.freeField);
+  const bool freeField = transform.freeField();
   const FieldGridSize& extent = transform.size;
   GasmArrays arrays;
   if (!arrays.allocate(transform, space.zMax)) {
     return reportPropagationMemory();
   }
   double* plane = arrays.field.get();
-  fftw_complex* work = transform.freeField() ? arrays.extended.get() : workSpectrum;
+  fftw_complex* work = freeField ? arrays.extended.get() : workSpectrum;
   WorkerPool pool(nbThreads);
-
-  // Declared after the arrays so that they are destroyed first. On the
-  // periodic grid the plans are estimated, which computes the same values
-  // whatever their thread count. The sizes of the extended grid are not powers
-  // of two, where estimated plans are far slower than measured ones; measured
-  // plans overwrite their arrays, so they are made before any data is written.
-  FftwPlan forward;
-  FftwPlan inverse;
-  const auto makePlans = [&](unsigned flags) {
-    forward =
-        FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, work, flags, nbThreads);
-    inverse =
-        FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, work, plane, flags, nbThreads);
-  };
-  if (transform.freeField()) {
-    makePlans(FFTW_MEASURE);
-  }
 
   log.say(2, "Definition of the transmission\n");
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
                     probe);
-  if (transform.freeField()) {
+  if (freeField) {
     embedStoredBlock(plane, transform);
   }
   log.say(2, "end Definition of the transmission\n");
   buildTables(probe, field, space.tAxis, transform, step, arrays);
   log.say(2, "end Definition of the transmission\n");
 
-  if (!transform.freeField()) {
-    makePlans(FFTW_ESTIMATE);
+  // Declared after the arrays so that they are destroyed first. The plans are
+  // estimated, which computes the same values whatever their thread count. On
+  // the periodic grid they are the 3-D transforms of the whole spectrum; in
+  // free field, whose extended sizes make those transforms slow, they are the
+  // band-limited transforms, planned once the source spectrum tells its band.
+  FftwPlan forward;
+  FftwPlan inverse;
+  BandTransforms bands;
+  bool planned = false;
+  if (freeField) {
+    planned = bands.planTraces(extent, plane, work, nbThreads);
+  } else {
+    forward = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane, work, FFTW_ESTIMATE,
+                                      nbThreads);
+    inverse = FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT, work, plane, FFTW_ESTIMATE,
+                                      nbThreads);
+    planned = forward && inverse;
   }
   log.say(2, "Compute P0 plan\n");
-  if (transform.freeField()) {
+  if (freeField) {
     // The source spectrum goes straight into the linear spectrum.
-    if (!forward || !inverse) {
+    bands.transformTraces();
+    planned = planned && bands.planBands();
+    if (!planned) {
       return reportPropagationMemory();
     }
-    forward.execute();
+    bands.transformLaterally(Band::linear);
     sourceSpectrum = work;
   } else {
     const FftwPlan source = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane,
                                                     sourceSpectrum, FFTW_ESTIMATE, nbThreads);
-    if (!forward || !inverse || !source) {
+    if (!planned || !source) {
       return reportPropagationMemory();
     }
     source.execute();
   }
+  // The spectrum bins that carry the linear field and the nonlinear part.
+  const std::int32_t linearBins = freeField ? bands.bins(Band::linear) : grid.nbF;
+  const std::int32_t nonlinearBins = freeField ? bands.bins(Band::nonlinear) : grid.nbF;
+  const auto transformPlane = [&](Band band) {
+    if (freeField) {
+      bands.forward(band);
+    } else {
+      forward.execute();
+    }
+  };
+  const auto restorePlane = [&](Band band) {
+    if (freeField) {
+      bands.inverse(band);
+    } else {
+      inverse.execute();
+    }
+  };
   log.sayf(2, "\nCompute field with GASM \n(Nx, Ny, Nz/Nz2, Nt) -> (%d, %d, %d/%d, %d)\n", grid.nbX,
            grid.nbY, grid.nbZ, grid.nbZ2, grid.nbT);
 
   const float lineX = probe.linePositions[static_cast<std::size_t>(line)];
   const ErrorCode provisional =
-      sampleBetaOnGrid(beta, lineX, field.xAxis, arrays.marchZ, options.saveAllField, arrays.beta);
-  if (transform.freeField()) {
-    // The margin columns take the map at their own abscissae.
-    std::vector<float> margin;
-    sampleBetaOnGrid(beta, lineX, marginAbscissae(transform, field.xAxis, probe.pitch),
-                     arrays.marchZ, false, margin);
-    arrays.beta.insert(arrays.beta.end(), margin.begin(), margin.end());
-  }
-  normaliseSource(sourceSpectrum, extent, arrays, pool);
+      sampleBetaOnTransformGrid(beta, lineX, transform, field.xAxis, probe.pitch, arrays.marchZ,
+                                options.saveAllField, arrays.beta);
+  normaliseSource(sourceSpectrum, extent, linearBins, arrays, pool);
   if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
     return kOutOfMemory;
   }
@@ -347,13 +381,13 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
     loadLinear(arrays, work, extent.nbSpectral(), pool);
-    inverse.execute();
+    restorePlane(Band::linear);
     const bool absorb = transform.absorbsAfter(k);
     if (absorb) {
       // The linear field goes on from its absorbed plane.
       absorbMargin(plane, transform);
-      forward.execute();
-      normaliseSource(work, extent, arrays, pool);
+      transformPlane(Band::linear);
+      normaliseSource(work, extent, linearBins, arrays, pool);
     }
     const std::int32_t shift = planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency);
     const bool save = saved < grid.nbZ2 && z >= field.planeZ[static_cast<std::size_t>(saved)];
@@ -367,14 +401,15 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     pool.forBlocks(nbColumnsX, 1, [&](std::size_t begin, std::size_t end) {
       peakThenSquareWithBeta(plane, arrays.beta, transform, k, linearPeaks, begin, end);
     });
-    forward.execute();
+    transformPlane(Band::nonlinear);
     const std::size_t index = static_cast<std::size_t>(k);
     const float delta = k > 0 ? z - arrays.marchZ[index - 1] : 0.0f;
     const float nextDelta = k + 1 < grid.nbZ ? arrays.marchZ[index + 1] - z : 0.0f;
     pool.forBlocks(columns, 1, [&](std::size_t begin, std::size_t end) {
-      accumulateNonlinear(arrays, work, extent, k == 0, delta, nextDelta, begin, end);
+      accumulateNonlinear(arrays, work, extent, nonlinearBins, k == 0, delta, nextDelta, begin,
+                          end);
     });
-    inverse.execute();
+    restorePlane(Band::nonlinear);
     if (save) {
       float* nonlinearPeaks =
           field.peakNonlinear.data() + grid.nbColumns() * static_cast<std::size_t>(saved);
@@ -388,8 +423,8 @@ ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
     }
     if (absorb) {
       keepAbsorbedPart(plane, transform);
-      forward.execute();
-      removeAbsorbedNonlinear(work, extent, arrays, pool);
+      transformPlane(Band::nonlinear);
+      removeAbsorbedNonlinear(work, extent, nonlinearBins, arrays, pool);
     }
 
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "config/Probe.h"
+#include "propagation/BetaSampling.h"
 
 namespace echo {
 
@@ -61,6 +62,24 @@ std::int32_t marginColumns(std::int32_t stored, double wavelength, double step) 
 
 // Applies f(weight, trace) to every trace of the margin (weight != 1) and
 // g(trace) to every trace of the stored block.
+// Abscissae of the margin columns Nx ... Px - 1 in the frame of the stored
+// x axis `x` (pitch apart): the first half beyond the last stored column, the
+// second half, through the periodicity, before the first one.
+std::vector<float> marginAbscissae(const TransformGrid& transform, const std::vector<float>& x,
+                                   float pitch) {
+  const std::int32_t stored = transform.nbStoredX;
+  const std::int32_t size = transform.size.nbX;
+  std::vector<float> abscissae;
+  for (std::int32_t i = stored; i < size; ++i) {
+    const std::int32_t after = i - stored + 1;
+    const std::int32_t before = size - i;
+    abscissae.push_back(after <= before ? x[static_cast<std::size_t>(stored - 1)] +
+                                              static_cast<float>(after) * pitch
+                                        : x[0] - static_cast<float>(before) * pitch);
+  }
+  return abscissae;
+}
+
 template <class Margin, class Block>
 void forEachTrace(double* plane, const TransformGrid& transform, Margin margin, Block block) {
   const std::size_t nt = static_cast<std::size_t>(transform.size.nbT);
@@ -128,19 +147,17 @@ std::vector<float> transformAxisY(const TransformGrid& transform, const std::vec
   return spectralAxisOfStep(probe.pitchY, transform.size.nbY);
 }
 
-std::vector<float> marginAbscissae(const TransformGrid& transform, const std::vector<float>& x,
-                                   float pitch) {
-  const std::int32_t stored = transform.nbStoredX;
-  const std::int32_t size = transform.size.nbX;
-  std::vector<float> abscissae;
-  for (std::int32_t i = stored; i < size; ++i) {
-    const std::int32_t after = i - stored + 1;
-    const std::int32_t before = size - i;
-    abscissae.push_back(after <= before ? x[static_cast<std::size_t>(stored - 1)] +
-                                              static_cast<float>(after) * pitch
-                                        : x[0] - static_cast<float>(before) * pitch);
+ErrorCode sampleBetaOnTransformGrid(const NonlinearParameter& beta, float lineX,
+                                    const TransformGrid& transform, const std::vector<float>& x,
+                                    float pitch, const std::vector<float>& marchZ, bool writeFile,
+                                    std::vector<float>& samples) {
+  const ErrorCode result = sampleBetaOnGrid(beta, lineX, x, marchZ, writeFile, samples);
+  if (transform.freeField()) {
+    std::vector<float> margin;
+    sampleBetaOnGrid(beta, lineX, marginAbscissae(transform, x, pitch), marchZ, false, margin);
+    samples.insert(samples.end(), margin.begin(), margin.end());
   }
-  return abscissae;
+  return result;
 }
 
 void embedStoredBlock(double* plane, const TransformGrid& transform) {

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/ErrorCode.h"
 #include "propagation/FieldGrid.h"
 
 namespace echo {
 
 struct Probe;
+struct NonlinearParameter;
 
 // Lateral grid of the transforms of one propagation.
 //
@@ -51,11 +53,14 @@ std::vector<float> transformAxisX(const TransformGrid& transform, const std::vec
 std::vector<float> transformAxisY(const TransformGrid& transform, const std::vector<float>& y,
                                   const Probe& probe);
 
-// Abscissae of the margin columns Nx ... Px - 1 in the frame of the stored
-// x axis `x` (pitch apart): the first half beyond the last stored column, the
-// second half before the first one.
-std::vector<float> marginAbscissae(const TransformGrid& transform, const std::vector<float>& x,
-                                   float pitch);
+// The nonlinear parameter on the columns of the transform grid and the march
+// depths `marchZ`: the stored columns as sampleBetaOnGrid samples them (and
+// writes them with `writeFile`, whose result is returned), then the margin
+// columns at their own abscissae. (ix, k) at ix * Nz + k.
+ErrorCode sampleBetaOnTransformGrid(const NonlinearParameter& beta, float lineX,
+                                    const TransformGrid& transform, const std::vector<float>& x,
+                                    float pitch, const std::vector<float>& marchZ, bool writeFile,
+                                    std::vector<float>& samples);
 
 // Spreads the Nx * Ny * Nt stored-grid plane held contiguously at the start
 // of `plane` over the stored block of the transform grid, in place, with zeros
