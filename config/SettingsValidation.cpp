@@ -1,7 +1,9 @@
 #include "config/SettingsValidation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <string>
 
 #include "config/Probe.h"
@@ -110,6 +112,35 @@ bool stepWithinDepthRange(const Space& space) {
   return false;
 }
 
+// One RF line holds the field window and the longest two-way path across the
+// grid, as the axis set-up counts them: that count must fit 32 bits. The line
+// named is the field window's (26) or the depth range's (31), whichever
+// weighs more.
+bool rfLineFits(const Probe& probe, const Space& space) {
+  const double aperture =
+      static_cast<double>(probe.nbActiveElements - 1) * static_cast<double>(probe.pitch);
+  const double depth = static_cast<double>(space.zMax) - static_cast<double>(space.zMin);
+  const double window = static_cast<double>(space.nbT) + 1.0;
+  const double path = 2.0 * std::hypot(aperture, depth) / static_cast<double>(probe.soundSpeed) *
+                          static_cast<double>(probe.samplingFrequency) +
+                      0.5;
+  const double samples = window + path;
+  if (samples <= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
+    return true;
+  }
+  char need[200];
+  std::snprintf(need, sizeof need,
+                "an RF line of at most %d samples is needed, the field window (line 26) and the "
+                "longest two-way path across the grid give %g",
+                std::numeric_limits<std::int32_t>::max(), samples);
+  if (path >= window) {
+    reportInvalid(31, inFileUnit(space.zMax, kMillimetres), need);
+  } else {
+    reportInvalid(26, std::to_string(space.nbT), need);
+  }
+  return false;
+}
+
 } // namespace
 
 ErrorCode validateSettings(const Probe& probe, const Space& space) {
@@ -123,7 +154,7 @@ ErrorCode validateSettings(const Probe& probe, const Space& space) {
       countAtLeast(23, space.nbX, 2) && holdsTheAperture(probe, space) &&
       countAtLeast(24, space.nbY, 1) && countAtLeast(25, space.nbZ, 2) &&
       countAtLeast(26, space.nbT, 1) && positive(27, space.dz, kMillimetres) &&
-      validDepthRange(space) && stepWithinDepthRange(space);
+      validDepthRange(space) && stepWithinDepthRange(space) && rfLineFits(probe, space);
   return valid ? kSuccess : kInvalidSettings;
 }
 

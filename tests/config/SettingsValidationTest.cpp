@@ -104,6 +104,16 @@ TEST(ValidateSettings, NamesTheLineAndValueOfTheFirstUnusableSetting) {
        "27 (dz discreatisation in GASM[mm]) holds 0; a positive value is needed"},
       {[](Settings& s) { s.space.zMax = 1e-3f; },
        "31 (z maximum[mm]) holds 1; a finite value above the z minimum (1) is needed"},
+      // Found by fuzzing: a depth range of 502 km made the axis set-up convert an RF
+      // line of 2.6e10 samples to a 32-bit count.
+      {[](Settings& s) { s.space.zMax = 502000.0f; },
+       "31 (z maximum[mm]) holds 5.02e+08; an RF line of at most 2147483647 samples is needed, "
+       "the field window (line 26) and the longest two-way path across the grid give "
+       "2.60779e+10"},
+      {[](Settings& s) { s.space.nbT = 2147483647; },
+       "26 (Discretisation in T dimension) holds 2147483647; an RF line of at most 2147483647 "
+       "samples is needed, the field window (line 26) and the longest two-way path across the "
+       "grid give 2.14749e+09"},
       // Only the first unusable line is named.
       {[](Settings& s) {
          s.space.nbT = 0;
