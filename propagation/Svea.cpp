@@ -24,6 +24,7 @@
 #include "propagation/PressureField.h"
 #include "propagation/SolverOutput.h"
 #include "propagation/SourcePlane.h"
+#include "propagation/TransformGrid.h"
 
 namespace echo {
 
@@ -88,14 +89,16 @@ struct SveaArrays {
   FftwArray<double> coupling;        // omega^2 / (2 rho c^4 kz), imaginary part of the coupling
   FftwArray<fftw_complex> stepPhase; // e^(i kz dz)
   FftwArray<fftw_complex> phase;     // e^(i l dz kz) of the current plane
+  FftwArray<double> evanescence;     // free field: decay of one step, 1 where kz > 0
   std::vector<double> attenuation;   // amplitude factor of one step, per temporal frequency
   std::vector<double> linearDecay;   // attenuation from the source to the plane / (Nx Ny Nt)
   std::vector<float> marchZ;         // march plane depths
   std::vector<float> beta;           // nonlinear parameter on (x, march z)
   PeakBands bands;
 
-  // Zeroed arrays for the grid and the march plane depths down to zMax.
-  bool allocate(const FieldGridSize& grid, float zMax, const PeakBands& peakBands) {
+  // Zeroed arrays for the transform grid and the march plane depths down to zMax.
+  bool allocate(const TransformGrid& transform, float zMax, const PeakBands& peakBands) {
+    const FieldGridSize& grid = transform.size;
     const std::size_t spectral = grid.nbSpectral();
     bands = peakBands;
     marchZ.resize(static_cast<std::size_t>(grid.nbZ));
@@ -107,7 +110,8 @@ struct SveaArrays {
            spectrum.allocate(spectral) && source.allocate(spectral) && band.allocate(spectral) &&
            emitted.allocate(std::max<std::size_t>(1, grid.nbColumns() * aboveCount(grid))) &&
            waveNumber.allocate(spectral) && coupling.allocate(spectral) &&
-           stepPhase.allocate(spectral) && phase.allocate(spectral);
+           stepPhase.allocate(spectral) && phase.allocate(spectral) &&
+           (!transform.freeField() || evanescence.allocate(spectral));
   }
 
   // Bins per column from 1.5 f0 up.
@@ -118,11 +122,13 @@ struct SveaArrays {
 
 // Wave numbers, nonlinear coupling and one-step attenuation (no dispersion:
 // kz depends on c alone). Points that do not propagate keep kz = 0 and no
-// coupling: they are only attenuated.
+// coupling: they are only attenuated, and in free field they also decay as
+// evanescent waves.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
-                 const FieldGridSize& grid, float step, SveaArrays& arrays) {
-  const std::vector<float> kx = spectralAxis(field.xAxis.data(), grid.nbX);
-  const std::vector<float> ky = spectralAxis(field.yAxis.data(), grid.nbY);
+                 const TransformGrid& transform, float step, SveaArrays& arrays) {
+  const FieldGridSize& grid = transform.size;
+  const std::vector<float> kx = transformAxisX(transform, field.xAxis, probe);
+  const std::vector<float> ky = transformAxisY(transform, field.yAxis, probe);
   const std::vector<float> nu = spectralAxis(tAxis.data(), grid.nbT);
   const float c = probe.soundSpeed;
   const double cd = static_cast<double>(c);
@@ -146,6 +152,9 @@ void buildTables(const Probe& probe, const PressureField& field, const std::vect
     arrays.stepPhase[i][0] = std::cos(advance);
     arrays.stepPhase[i][1] = std::sin(advance);
     arrays.phase[i][0] = 1;
+    if (transform.freeField()) {
+      arrays.evanescence[i] = kz > 0 ? 1.0 : evanescentDecay(squared, step);
+    }
   });
 }
 
@@ -180,9 +189,11 @@ void squareWithBeta(const SveaArrays& arrays, const FieldGridSize& grid, std::in
 // the phase of plane l would turn every nonlinear contribution by kz dz, which
 // is not small on the march steps in use. On entry `phase` holds e^(i phi), on
 // exit e^(i l dz kz). With `exactPhase` e^(i phi) is evaluated from (l - 1) dz kz
-// instead of being taken from the previous step. Runs over the columns (ix, iy)
+// instead of being taken from the previous step. In free field the points
+// that do not propagate also decay as evanescent waves, in the total spectrum
+// and in the kept source-plane spectrum alike. Runs over the columns (ix, iy)
 // in [begin, end).
-template <bool exactPhase>
+template <bool exactPhase, bool freeField>
 void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, float step,
                double count, std::size_t begin, std::size_t end) {
   fftw_complex* spectrum = arrays.spectrum.get();
@@ -195,8 +206,18 @@ void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, fl
   const double dz = static_cast<double>(step);
   const double depth = static_cast<double>(l - 1) * dz;
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t above = arrays.aboveCount(grid);
   for (std::size_t column = begin, i = begin * nbF; column < end; ++column) {
     for (std::size_t f = 0; f < nbF; ++f, ++i) {
+      double stepFactor = attenuation[f];
+      if constexpr (freeField) {
+        stepFactor *= arrays.evanescence[i];
+        if (f >= arrays.bands.harmonicBegin) {
+          fftw_complex& emitted = arrays.emitted[column * above + f - arrays.bands.harmonicBegin];
+          emitted[0] *= arrays.evanescence[i];
+          emitted[1] *= arrays.evanescence[i];
+        }
+      }
       double er;
       double ei;
       if constexpr (exactPhase) {
@@ -212,8 +233,8 @@ void eulerStep(SveaArrays& arrays, const FieldGridSize& grid, std::int32_t l, fl
       const double ni = coupling[i] * er;
       const double hr = dz * source[i][0];
       const double hi = dz * source[i][1];
-      const double gr = spectrum[i][0] * attenuation[f] + (hr * nr - hi * ni);
-      const double gi = spectrum[i][1] * attenuation[f] + (hr * ni + hi * nr);
+      const double gr = spectrum[i][0] * stepFactor + (hr * nr - hi * ni);
+      const double gi = spectrum[i][1] * stepFactor + (hr * ni + hi * nr);
       spectrum[i][0] = gr;
       spectrum[i][1] = gi;
       // Phase of plane l.
@@ -296,35 +317,94 @@ void harmonicSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t
   }
 }
 
-// Peaks over time of a field plane into saved plane `plane` of `peaks`, the
-// columns ix shared among the threads of `pool`.
-void accumulatePeaks(const double* field, const FieldGridSize& grid, std::int32_t plane,
+// Peaks over time of the stored columns of a field plane into saved plane
+// `plane` of `peaks`, the columns ix shared among the threads of `pool`.
+void accumulatePeaks(const double* field, const TransformGrid& transform, std::int32_t plane,
                      float* peaks, WorkerPool& pool) {
-  const std::size_t nx = static_cast<std::size_t>(grid.nbX);
+  const std::size_t nx = static_cast<std::size_t>(transform.nbStoredX);
+  const std::size_t ny = static_cast<std::size_t>(transform.nbStoredY);
   const std::size_t columnSize =
-      static_cast<std::size_t>(grid.nbY) * static_cast<std::size_t>(grid.nbT);
-  float* planePeaks = peaks + grid.nbColumns() * static_cast<std::size_t>(plane);
+      static_cast<std::size_t>(transform.size.nbY) * static_cast<std::size_t>(transform.size.nbT);
+  float* planePeaks = peaks + nx * ny * static_cast<std::size_t>(plane);
   pool.forBlocks(nx, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t ix = begin; ix < end; ++ix) {
-      accumulateColumnPeaks(field + ix * columnSize, grid.nbY, grid.nbT, planePeaks + ix, nx);
+      accumulateColumnPeaks(field + ix * columnSize, transform.nbStoredY, transform.size.nbT,
+                            planePeaks + ix, nx);
     }
   });
 }
 
 // Peaks of the saved plane `plane` whose re-phased spectrum is in `source`:
 // each band is brought to time in `squared`, which the step no longer needs.
-void recordBandPeaks(SveaArrays& arrays, const FieldGridSize& grid, const FftwPlan& bandInverse,
-                     PressureField& field, std::int32_t plane, WorkerPool& pool) {
+void recordBandPeaks(SveaArrays& arrays, const TransformGrid& transform,
+                     const FftwPlan& bandInverse, PressureField& field, std::int32_t plane,
+                     WorkerPool& pool) {
+  const FieldGridSize& grid = transform.size;
   const auto columns = [&](auto fill) {
     pool.forBlocks(grid.nbColumns(), 1,
                    [&](std::size_t begin, std::size_t end) { fill(arrays, grid, begin, end); });
   };
   columns(fundamentalSpectrum);
   bandInverse.execute();
-  accumulatePeaks(arrays.squared.get(), grid, plane, field.peakLinear.data(), pool);
+  accumulatePeaks(arrays.squared.get(), transform, plane, field.peakLinear.data(), pool);
   columns(harmonicSpectrum);
   bandInverse.execute();
-  accumulatePeaks(arrays.squared.get(), grid, plane, field.peakNonlinear.data(), pool);
+  accumulatePeaks(arrays.squared.get(), transform, plane, field.peakNonlinear.data(), pool);
+}
+
+// Free field: the linear field of the plane from 1.5 f0 up into `band`, zero
+// below; columns in [first, last).
+void emittedSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
+                     std::size_t last) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t begin = arrays.bands.harmonicBegin;
+  const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
+  for (std::size_t column = first, i = first * nbF; column < last; ++column) {
+    std::fill_n(&arrays.band[i][0], 2 * begin, 0.0);
+    i += begin;
+    for (std::size_t f = begin; f < nbF; ++f, ++i) {
+      linear.at(column, f, i, arrays.band[i][0], arrays.band[i][1]);
+    }
+  }
+}
+
+// Free field: the kept source-plane spectrum from 1.5 f0 up that gives, once
+// attenuated and phased to plane l, the linear field whose margin is absorbed,
+// from the unnormalised spectrum of that field in `source`; columns in
+// [first, last).
+void keepAbsorbedEmission(SveaArrays& arrays, const FieldGridSize& grid, double count,
+                          std::size_t first, std::size_t last) {
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  const std::size_t begin = arrays.bands.harmonicBegin;
+  const std::size_t above = arrays.aboveCount(grid);
+  for (std::size_t column = first; column < last; ++column) {
+    for (std::size_t f = begin, i = column * nbF + begin; f < nbF; ++f, ++i) {
+      // The attenuation of a deep plane may leave nothing to divide by.
+      const double decay = arrays.linearDecay[f] * count;
+      const double scale = decay > 0 ? 1 / decay : 0;
+      const double gr = arrays.source[i][0];
+      const double gi = arrays.source[i][1];
+      fftw_complex& emitted = arrays.emitted[column * above + f - begin];
+      emitted[0] = (gr * arrays.phase[i][0] - gi * arrays.phase[i][1]) * scale;
+      emitted[1] = (gr * arrays.phase[i][1] + gi * arrays.phase[i][0]) * scale;
+    }
+  }
+}
+
+// Free field: the interaction-picture spectrum of the field once its margin is
+// absorbed, from the spectrum `spectrum` of that field at plane l, whose phase
+// e^(i l dz kz) is in `phase`; columns (ix, iy) in [begin, end).
+void rephaseAbsorbed(SveaArrays& arrays, const FieldGridSize& grid, std::size_t begin,
+                     std::size_t end) {
+  fftw_complex* spectrum = arrays.spectrum.get();
+  const fftw_complex* phase = arrays.phase.get();
+  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
+  for (std::size_t i = begin * nbF; i < end * nbF; ++i) {
+    const double gr = spectrum[i][0];
+    const double gi = spectrum[i][1];
+    spectrum[i][0] = gr * phase[i][0] - gi * phase[i][1];
+    spectrum[i][1] = gr * phase[i][1] + gi * phase[i][0];
+  }
 }
 
 } // namespace
@@ -337,8 +417,12 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     return kInvalidSettings;
   }
   const FieldGridSize grid = prepareField(field, space, log, "\n\n\nBEGIN SVEA ON THE CPU\n\n");
+  // The march step z_1 - z_0.
+  const float step = space.zMax / static_cast<float>(grid.nbZ - 1);
+  const TransformGrid transform = transformGrid(grid, probe, step, options.freeField);
+  const FieldGridSize& extent = transform.size;
   SveaArrays arrays;
-  if (!arrays.allocate(grid, space.zMax, peakBands(probe, grid))) {
+  if (!arrays.allocate(transform, space.zMax, peakBands(probe, grid))) {
     return reportPropagationMemory();
   }
   double* plane = arrays.field.get();
@@ -347,48 +431,59 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
   // Measured plans overwrite their arrays, so all plans are made before any
   // data is written. Declared after the arrays so that they are destroyed first.
   // (Measured plans, threaded or not, may differ in their last bits from one
-  // planning to the next.)
-  FftwPlan initial = FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, plane,
-                                             arrays.spectrum.get(), FFTW_ESTIMATE, nbThreads);
+  // planning to the next.) In free field the transform of the field plane also
+  // brings back each absorbed plane, so it is measured too.
+  FftwPlan initial =
+      FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, plane, arrays.spectrum.get(),
+                              transform.freeField() ? FFTW_MEASURE : FFTW_ESTIMATE, nbThreads);
   const FftwPlan forward =
-      FftwPlan::realToComplex(grid.nbX, grid.nbY, grid.nbT, arrays.squared.get(),
+      FftwPlan::realToComplex(extent.nbX, extent.nbY, extent.nbT, arrays.squared.get(),
                               arrays.source.get(), FFTW_MEASURE, nbThreads);
   const FftwPlan inverse = FftwPlan::complexToReal(
-      grid.nbX, grid.nbY, grid.nbT, arrays.source.get(), plane, FFTW_MEASURE, nbThreads);
+      extent.nbX, extent.nbY, extent.nbT, arrays.source.get(), plane, FFTW_MEASURE, nbThreads);
   const FftwPlan bandInverse =
-      FftwPlan::complexToReal(grid.nbX, grid.nbY, grid.nbT, arrays.band.get(), arrays.squared.get(),
-                              FFTW_MEASURE, nbThreads);
+      FftwPlan::complexToReal(extent.nbX, extent.nbY, extent.nbT, arrays.band.get(),
+                              arrays.squared.get(), FFTW_MEASURE, nbThreads);
   if (!initial || !forward || !inverse || !bandInverse) {
     return reportPropagationMemory();
   }
 
   defineSourcePlane(field.xAxis, field.yAxis, space.tAxis, grid.nbX, grid.nbY, grid.nbT, plane,
                     probe);
-  const float step = arrays.marchZ[1] - arrays.marchZ[0];
-  buildTables(probe, field, space.tAxis, grid, step, arrays);
+  if (transform.freeField()) {
+    embedStoredBlock(plane, transform);
+  }
+  buildTables(probe, field, space.tAxis, transform, step, arrays);
   log.sayf(2, "\nCompute field with SVEA \n(Nx, Ny, Nz/Nz2, Nt) -> (%d, %d, %d/%d, %d)\n", grid.nbX,
            grid.nbY, grid.nbZ, grid.nbZ2, grid.nbT);
 
-  const ErrorCode provisional =
-      sampleBetaOnGrid(beta, probe.linePositions[static_cast<std::size_t>(line)], field.xAxis,
-                       arrays.marchZ, options.saveAllField, arrays.beta);
+  const ErrorCode provisional = sampleBetaOnTransformGrid(
+      beta, probe.linePositions[static_cast<std::size_t>(line)], transform, field.xAxis,
+      probe.pitch, arrays.marchZ, options.saveAllField, arrays.beta);
   if (options.reconstructionDas && allocateFullField(field, grid) != kSuccess) {
     return kOutOfMemory;
   }
   initial.execute();
-  initial.reset();
-  keepEmittedSpectrum(arrays, grid);
+  if (!transform.freeField()) {
+    initial.reset();
+  }
+  keepEmittedSpectrum(arrays, extent);
 
   // Plane 0, the source: the field is the linear field, nothing is generated yet.
-  recordPlane(plane, field.peakLinear, field, grid, 0, 0);
+  recordBlock(plane, extent.nbY, field.peakLinear, field, grid, 0, 0);
 
   // Planes done and time left on a terminal, unless the log already prints a
   // line per plane.
   ProgressDisplay progress =
       ProgressDisplay::onTerminal("Propagation", "planes", log.getLevel() < 2);
   progress.update(1, grid.nbZ);
-  const double count = static_cast<double>(grid.nbSamples());
-  const auto nbColumnsX = static_cast<std::size_t>(grid.nbX);
+  const double count = static_cast<double>(extent.nbSamples());
+  const auto nbColumnsX = static_cast<std::size_t>(extent.nbX);
+  // A pass over the spectral columns, shared among the threads.
+  const auto columns = [&](auto pass) {
+    pool.forBlocks(extent.nbColumns(), 1,
+                   [&](std::size_t begin, std::size_t end) { pass(arrays, extent, begin, end); });
+  };
   std::int32_t saved = 1;
   for (std::int32_t l = 1; l < grid.nbZ; ++l) {
     const float z = arrays.marchZ[static_cast<std::size_t>(l)];
@@ -397,15 +492,21 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     log.sayf(2, "Compute for z = %.1f mm ", z * 1000);
 
     pool.forBlocks(nbColumnsX, 1, [&](std::size_t begin, std::size_t end) {
-      squareWithBeta(arrays, grid, l, begin, end);
+      squareWithBeta(arrays, extent, l, begin, end);
     });
     forward.execute();
     const bool exactPhase = (l - 1) % kPhaseRefreshInterval == 0;
-    pool.forBlocks(grid.nbColumns(), 1, [&](std::size_t begin, std::size_t end) {
-      if (exactPhase) {
-        eulerStep<true>(arrays, grid, l, step, count, begin, end);
+    pool.forBlocks(extent.nbColumns(), 1, [&](std::size_t begin, std::size_t end) {
+      if (transform.freeField()) {
+        if (exactPhase) {
+          eulerStep<true, true>(arrays, extent, l, step, count, begin, end);
+        } else {
+          eulerStep<false, true>(arrays, extent, l, step, count, begin, end);
+        }
+      } else if (exactPhase) {
+        eulerStep<true, false>(arrays, extent, l, step, count, begin, end);
       } else {
-        eulerStep<false>(arrays, grid, l, step, count, begin, end);
+        eulerStep<false, false>(arrays, extent, l, step, count, begin, end);
       }
     });
     for (std::size_t f = 0; f < arrays.linearDecay.size(); ++f) {
@@ -420,15 +521,30 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
     const bool save =
         saved < grid.nbZ2 && std::fabs(z - field.planeZ[static_cast<std::size_t>(saved)]) < 1e-5f;
     if (save) {
-      recordBandPeaks(arrays, grid, bandInverse, field, saved, pool);
+      recordBandPeaks(arrays, transform, bandInverse, field, saved, pool);
     }
     inverse.execute();
     if (save) {
       if (!field.fullField.empty()) {
-        accumulateFullField(plane, field.fullField.data(), grid.nbX, grid.nbY, grid.nbZ2, grid.nbT,
-                            saved, planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency));
+        accumulateBlockFullField(plane, extent.nbY, field.fullField.data(), grid.nbX, grid.nbY,
+                                 grid.nbZ2, grid.nbT, saved,
+                                 planeDelaySamples(z, probe.soundSpeed, probe.samplingFrequency));
       }
       ++saved;
+    }
+    if (transform.absorbsAfter(l)) {
+      // The march goes on from the absorbed field, and the linear field that
+      // the saved peaks set apart is absorbed alike.
+      absorbMargin(plane, transform);
+      initial.execute();
+      columns(rephaseAbsorbed);
+      columns(emittedSpectrum);
+      bandInverse.execute();
+      absorbMargin(arrays.squared.get(), transform);
+      forward.execute();
+      pool.forBlocks(extent.nbColumns(), 1, [&](std::size_t begin, std::size_t end) {
+        keepAbsorbedEmission(arrays, extent, count, begin, end);
+      });
     }
     log.sayf(2, "[%.1f ms]\n", elapsedMs(mark));
     progress.update(l + 1, grid.nbZ);
