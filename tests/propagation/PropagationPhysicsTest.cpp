@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "propagation/PropagationSetup.h"
@@ -19,15 +20,47 @@ constexpr double kF0 = 1e6;
 constexpr double kFs = 32e6;
 constexpr std::int32_t kPerPeriod = 32;
 constexpr std::int32_t kNbT = 512;
-// Four periods inside the flat top, in retarded time, where the lossless plane
-// wave is locally a pure sinusoid at the source.
-constexpr std::size_t kWindowStart = 192;
+// Four periods inside the flat top, three periods after the start of the
+// emission, in retarded time, where the lossless plane wave is locally a pure
+// sinusoid at the source.
 constexpr std::size_t kWindowLength = 4 * kPerPeriod;
 
-void makePlaneWave(PropagationCase& c, float amplitude, float dz, float zMax) {
-  c.setGrid(2, 2, kNbT, dz, zMax);
-  c.setAperture(2, 3e-4f, 1e-3f);
+// The plane wave of a free-field propagation: an 80 mm aperture (160
+// elements, 0.5 mm pitch) filling a 2-D grid of one elevation row, in a
+// 1024-sample window (32 us). On its axis the field is the plane wave until
+// the waves from the edges of the aperture arrive: down to 40 mm at least
+// 11 us after the emission, after the 10-cycle bursts (in the last ramp of the
+// 12-cycle ones); nearer the probe they come so late that they wrap in the
+// window to before the emission. The saved planes are 1 mm apart.
+constexpr std::int32_t kFreeFieldColumns = 160;
+
+void makeFreeFieldPlaneWave(PropagationCase& c, float dz, float zMax) {
+  c.setGrid(kFreeFieldColumns, 1, 2 * kNbT, dz, zMax);
+  c.space.saveDz = std::max(dz, 1e-3f);
+  c.setAperture(kFreeFieldColumns, 5e-4f, 1e-3f);
+  c.options.freeField = true;
+}
+
+void makePlaneWave(PropagationCase& c, float amplitude, float dz, float zMax,
+                   bool freeField = false) {
+  if (freeField) {
+    makeFreeFieldPlaneWave(c, dz, zMax);
+  } else {
+    c.setGrid(2, 2, kNbT, dz, zMax);
+    c.setAperture(2, 3e-4f, 1e-3f);
+  }
   c.setBurst(static_cast<float>(kF0), static_cast<float>(kFs), 10, 2, amplitude);
+}
+
+// The column of the plane wave looked at: the first of the periodic grid, the
+// middle one in free field.
+std::int32_t axisColumn(const PropagationCase& c) {
+  return c.options.freeField ? c.field.nbX / 2 : 0;
+}
+
+// The saved plane at depth z.
+std::int32_t planeAt(const PropagationCase& c, double z) {
+  return static_cast<std::int32_t>(std::lround(z / static_cast<double>(c.space.saveDz)));
 }
 
 // Complex amplitudes of the fundamental and the second harmonic in the flat top.
@@ -37,8 +70,13 @@ struct Harmonics {
 };
 
 Harmonics flatTopHarmonics(const PropagationCase& c, std::int32_t plane) {
-  const std::vector<double> x = c.trace(0, 0, plane);
-  return {dftBin(x, kWindowStart, kWindowLength, 4), dftBin(x, kWindowStart, kWindowLength, 8)};
+  const std::vector<double> x = c.trace(axisColumn(c), 0, plane);
+  const auto start = static_cast<std::size_t>(c.probe.sourceStartIndex + 3 * kPerPeriod);
+  return {dftBin(x, start, kWindowLength, 4), dftBin(x, start, kWindowLength, 8)};
+}
+
+std::string gridName(const testing::TestParamInfo<bool>& freeField) {
+  return freeField.param ? "FreeField" : "Periodic";
 }
 
 double amplitudeOf(std::complex<double> bin) {
@@ -129,21 +167,25 @@ INSTANTIATE_TEST_SUITE_P(Solvers, PowerLawAttenuation,
                          });
 
 // Quasi-linear plane wave: p2 = beta z / (2 rho c^3) d(p1^2)/dtau, whose
-// amplitude on a sinusoid of amplitude A is beta w A^2 z / (2 rho c^3).
-TEST(GasmSecondHarmonic, GrowsLinearlyAtTheQuasiLinearRate) {
+// amplitude on a sinusoid of amplitude A is beta w A^2 z / (2 rho c^3); on the
+// periodic grid and in free field.
+class GasmSecondHarmonic : public testing::TestWithParam<bool> {};
+
+TEST_P(GasmSecondHarmonic, GrowsLinearlyAtTheQuasiLinearRate) {
   PropagationCase c;
   const double amplitude = 1e5;
   const double beta = 3.5;
-  makePlaneWave(c, static_cast<float>(amplitude), 5e-4f, 0.04f);
+  makePlaneWave(c, static_cast<float>(amplitude), 5e-4f, 0.04f, GetParam());
   c.setBeta(static_cast<float>(beta));
   ASSERT_EQ(c.run(false), kSuccess);
   const double omega = 2 * M_PI * kF0;
   const double c3 = std::pow(static_cast<double>(kSoundSpeed), 3);
-  for (const std::int32_t plane : {20, 40, 80}) {
+  for (const double depth : {0.01, 0.02, 0.04}) {
+    const std::int32_t plane = planeAt(c, depth);
     const auto z = static_cast<double>(c.field.planeZ[static_cast<std::size_t>(plane)]);
     const double expected = beta * omega * amplitude * amplitude * z / (2 * kDensity * c3);
-    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakNonlinear, 0, 0, plane)), expected,
-                0.03 * expected)
+    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakNonlinear, axisColumn(c), 0, plane)),
+                expected, 0.03 * expected)
         << "z = " << z;
     const Harmonics h = flatTopHarmonics(c, plane);
     EXPECT_NEAR(amplitudeOf(h.second), expected, 0.03 * expected) << "z = " << z;
@@ -151,19 +193,25 @@ TEST(GasmSecondHarmonic, GrowsLinearlyAtTheQuasiLinearRate) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Grids, GasmSecondHarmonic, testing::Bool(), gridName);
+
 // Lossless plane wave before the shock: p / A = sum 2 J_n(n s) / (n s) sin(n w tau),
-// s = z beta w A / (rho c^3); the second harmonic up to s = 0.5.
-TEST(SveaSecondHarmonic, FollowsFubiniSolution) {
+// s = z beta w A / (rho c^3); the second harmonic up to s = 0.5, on the
+// periodic grid and in free field.
+class SveaSecondHarmonic : public testing::TestWithParam<bool> {};
+
+TEST_P(SveaSecondHarmonic, FollowsFubiniSolution) {
   PropagationCase c;
   const double beta = 3.5;
   const double omega = 2 * M_PI * kF0;
   const double c3 = std::pow(static_cast<double>(kSoundSpeed), 3);
   const double zMax = 0.04;
   const double amplitude = 0.5 * kDensity * c3 / (zMax * beta * omega); // s = 0.5 at zMax
-  makePlaneWave(c, static_cast<float>(amplitude), 1e-4f, static_cast<float>(zMax));
+  makePlaneWave(c, static_cast<float>(amplitude), 1e-4f, static_cast<float>(zMax), GetParam());
   c.setBeta(static_cast<float>(beta));
   ASSERT_EQ(c.run(true), kSuccess);
-  for (const std::int32_t plane : {80, 200, 400}) {
+  for (const double depth : {0.008, 0.02, 0.04}) {
+    const std::int32_t plane = planeAt(c, depth);
     const auto z = static_cast<double>(c.field.planeZ[static_cast<std::size_t>(plane)]);
     const double s = z * beta * omega * amplitude / (kDensity * c3);
     const double fubini = 2 * std::cyl_bessel_j(2.0, 2 * s) / (2 * s);
@@ -172,6 +220,8 @@ TEST(SveaSecondHarmonic, FollowsFubiniSolution) {
     EXPECT_NEAR(secondHarmonicPhase(h), 90.0, 3.0) << "sigma = " << s;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, SveaSecondHarmonic, testing::Bool(), gridName);
 
 // Without nonlinearity the SVEA peaks are those of GASM, the linear field and
 // zero, also for a 2-cycle pulse whose own spectrum reaches well beyond 1.5 f0
@@ -201,11 +251,16 @@ TEST(SveaBandPeaks, WithoutNonlinearityAreTheLinearFieldForABroadbandPulse) {
 // reaches into the harmonic band and adds 3 % to its peak). The amplitude
 // puts the plane at zMax at a distance `sigmaAtEnd` times the shock distance
 // rho c^3 / (beta omega A); returns A.
-double makeNarrowbandPlaneWave(PropagationCase& c, double beta, double sigmaAtEnd, float zMax) {
+double makeNarrowbandPlaneWave(PropagationCase& c, double beta, double sigmaAtEnd, float zMax,
+                               bool freeField = false) {
   const double amplitude = sigmaAtEnd * kDensity * std::pow(kSoundSpeed, 3) /
                            (static_cast<double>(zMax) * beta * 2 * M_PI * kF0);
-  c.setGrid(2, 2, kNbT, 1e-4f, zMax);
-  c.setAperture(2, 3e-4f, 1e-3f);
+  if (freeField) {
+    makeFreeFieldPlaneWave(c, 1e-4f, zMax);
+  } else {
+    c.setGrid(2, 2, kNbT, 1e-4f, zMax);
+    c.setAperture(2, 3e-4f, 1e-3f);
+  }
   c.setBurst(static_cast<float>(kF0), static_cast<float>(kFs), 12, 4,
              static_cast<float>(amplitude));
   c.setBeta(static_cast<float>(beta));
@@ -215,25 +270,32 @@ double makeNarrowbandPlaneWave(PropagationCase& c, double beta, double sigmaAtEn
 // Lossless plane wave before the shock: the fundamental and second-harmonic
 // band peaks are the Fubini amplitudes A 2 J1(s) / s and A 2 J2(2s) / (2s),
 // s = z / shock distance, up to s = 0.5. The peaks are taken on samples,
-// 32 and 16 per period: up to 0.5 % and 2 % below the crest.
-TEST(SveaBandPeaks, FollowFubiniSolution) {
+// 32 and 16 per period: up to 0.5 % and 2 % below the crest. On the periodic
+// grid and in free field.
+class SveaBandPeaksOnEachGrid : public testing::TestWithParam<bool> {};
+
+TEST_P(SveaBandPeaksOnEachGrid, FollowFubiniSolution) {
   PropagationCase c;
   const float zMax = 0.04f;
-  const double amplitude = makeNarrowbandPlaneWave(c, 3.5, 0.5, zMax);
+  const double amplitude = makeNarrowbandPlaneWave(c, 3.5, 0.5, zMax, GetParam());
   ASSERT_EQ(c.run(true), kSuccess);
-  for (const std::int32_t plane : {40, 80, 160, 240, 320, 400}) {
+  const std::int32_t ix = axisColumn(c);
+  for (const double depth : {0.004, 0.008, 0.016, 0.024, 0.032, 0.04}) {
+    const std::int32_t plane = planeAt(c, depth);
     const double s =
         0.5 * static_cast<double>(c.field.planeZ[static_cast<std::size_t>(plane)] / zMax);
     const double first = 2 * std::cyl_bessel_j(1.0, s) / s;
     const double second = 2 * std::cyl_bessel_j(2.0, 2 * s) / (2 * s);
-    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakLinear, 0, 0, plane)) / amplitude, first,
+    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakLinear, ix, 0, plane)) / amplitude, first,
                 0.005 * first)
         << "sigma = " << s;
-    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakNonlinear, 0, 0, plane)) / amplitude, second,
-                0.02 * second)
+    EXPECT_NEAR(static_cast<double>(c.peak(c.field.peakNonlinear, ix, 0, plane)) / amplitude,
+                second, 0.02 * second)
         << "sigma = " << s;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Grids, SveaBandPeaksOnEachGrid, testing::Bool(), gridName);
 
 // Before the fundamental is depleted (s <= 0.2, where Fubini's harmonic is
 // 1.3 % below the quasi-linear one) the SVEA second-harmonic band peak is the
