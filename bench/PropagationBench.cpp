@@ -1,6 +1,7 @@
 // Cost of one march step of the GASM and SVEA solvers on a realistic grid,
 // against the bare FFT executions the step cannot avoid, and peak memory of a
-// one-way field computation against the arrays the solver holds.
+// one-way field computation against the arrays the solver holds; time and
+// peak memory of the free-field mode against the periodic grid.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 
 #include <fftw3.h>
 
+#include "bench/ThreadComparison.h"
 #include "propagation/FftwArray.h"
 #include "propagation/FftwPlan.h"
 #include "tests/propagation/PropagationSetup.h"
@@ -201,11 +203,110 @@ void peakMemory(benchmark::State& state, bool svea) {
 void gasmMemory(benchmark::State& state) { peakMemory(state, false); }
 void sveaMemory(benchmark::State& state) { peakMemory(state, true); }
 
+// The field of the free-field comparison: the array above at 1 MHz focused at
+// 50 mm, where the margin of the free field is widest (three wavelengths, 15
+// columns a side: transforms on 160 x 96 columns).
+constexpr std::int32_t kFullPlanes = 701;
+constexpr std::int32_t kShortPlanes = 3;
+constexpr std::int32_t kLongPlanes = 27;
+
+void configureFreeFieldCase(test::PropagationCase& c, std::int32_t nbPlanes, bool freeField) {
+  configure(c, nbPlanes);
+  c.setFocus(0.05f, 0.04f);
+  c.setBurst(1e6f, 40e6f, 3, 1, 1e6f);
+  c.options.freeField = freeField;
+}
+
+double fieldSeconds(bool svea, bool freeField, std::int32_t nbPlanes) {
+  test::PropagationCase c;
+  configureFreeFieldCase(c, nbPlanes, freeField);
+  const Clock::time_point start = Clock::now();
+  if (c.run(svea) != kSuccess) {
+    std::abort();
+  }
+  return secondsSince(start);
+}
+
+// Seconds of a 701-plane field (70 mm at 0.1 mm), set-up and planning
+// included: a whole field takes minutes, so it is the short run plus the
+// planes it lacks at the time per plane of a short and a long run.
+double fullFieldSeconds(bool svea, bool freeField) {
+  const double shortRun = fieldSeconds(svea, freeField, kShortPlanes);
+  const double longRun = fieldSeconds(svea, freeField, kLongPlanes);
+  const double perPlane = (longRun - shortRun) / (kLongPlanes - kShortPlanes);
+  return shortRun + perPlane * (kFullPlanes - kShortPlanes);
+}
+
+// Time of the free-field mode against the periodic grid, both modes in every
+// iteration so that they meet the same load of the shared machine; counters:
+// the median 701-plane times (s) and the median per-iteration ratio.
+void freeFieldTime(benchmark::State& state, bool svea) {
+  // Untimed first runs: measured plans are then recalled from FFTW's wisdom,
+  // as in a run of several lines.
+  fieldSeconds(svea, false, kShortPlanes);
+  fieldSeconds(svea, true, kShortPlanes);
+  std::vector<double> periodic;
+  std::vector<double> freeField;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    periodic.push_back(fullFieldSeconds(svea, false));
+    freeField.push_back(fullFieldSeconds(svea, true));
+    ratios.push_back(freeField.back() / periodic.back());
+  }
+  state.counters["periodic_s"] = bench::median(periodic);
+  state.counters["free_field_s"] = bench::median(freeField);
+  state.counters["ratio"] = bench::median(ratios);
+}
+
+void gasmFreeFieldTime(benchmark::State& state) { freeFieldTime(state, false); }
+void sveaFreeFieldTime(benchmark::State& state) { freeFieldTime(state, true); }
+
+// Peak memory of a one-way field computation (three planes) in free field
+// against the periodic grid, above the resident set of an empty child.
+void freeFieldMemory(benchmark::State& state, bool svea) {
+  std::string directory =
+      (std::filesystem::temp_directory_path() / "echosim-bench-XXXXXX").string();
+  if (mkdtemp(directory.data()) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const auto peakOf = [&](bool freeField) {
+    return childPeakBytes([&] {
+      test::PropagationCase c;
+      configureFreeFieldCase(c, kShortPlanes, freeField);
+      c.options.doOneWayField = true;
+      c.field.filePath = directory + "/field.bin";
+      if (c.run(svea) != kSuccess) {
+        std::abort();
+      }
+    });
+  };
+  double baseline = 0;
+  double periodic = 0;
+  double freeField = 0;
+  for (auto _ : state) {
+    baseline = childPeakBytes([] {});
+    periodic = peakOf(false) - baseline;
+    freeField = peakOf(true) - baseline;
+  }
+  std::filesystem::remove_all(directory);
+  state.counters["periodic_MB"] = periodic / kMegabyte;
+  state.counters["free_field_MB"] = freeField / kMegabyte;
+  state.counters["ratio"] = freeField / periodic;
+}
+
+void gasmFreeFieldMemory(benchmark::State& state) { freeFieldMemory(state, false); }
+void sveaFreeFieldMemory(benchmark::State& state) { freeFieldMemory(state, true); }
+
 // Memory first, while the process itself holds nothing large.
 BENCHMARK(gasmMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(sveaMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(gasmFreeFieldMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(sveaFreeFieldMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(gasmStep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(sveaStep)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(gasmFreeFieldTime)->Iterations(5)->Unit(benchmark::kSecond);
+BENCHMARK(sveaFreeFieldTime)->Iterations(5)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace echo
