@@ -5,6 +5,8 @@
 # both pictures (rfstitch --mhd --png on a one-line copy of the settings).
 # Any invalid access, use of an undefined value or leak ends the script
 # non-zero; valgrind's report of each program is in out/valgrind/<example>/logs/.
+# scripts/valgrind_examples.supp holds the one suppression: the blocks of
+# FFTW's worker-thread pool, which lives as long as the process.
 #
 #   scripts/valgrind_examples.sh [example ...]     (default: every example)
 #
@@ -30,6 +32,7 @@ memcheck() {
   shift
   valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite,indirect,possible \
     --errors-for-leak-kinds=definite,indirect,possible --error-exitcode=99 \
+    --suppressions="$repo/scripts/valgrind_examples.supp" \
     --log-file="logs/$program.valgrind.log" "$bin/$program" "$@" >>"logs/$program.log" 2>&1 ||
     { echo "  $program: FAILED (status $?), see $PWD/logs/$program.valgrind.log"; return 1; }
   echo "  $program: clean ($(grep -o 'ERROR SUMMARY: .*' "logs/$program.valgrind.log"))"
@@ -48,21 +51,19 @@ for example in "${examples[@]}"; do
   echo "== $example"
   (
     cd "$work"
+    status=0
     # Media: every phantomgen line of the example.
     while read -r line; do
-      eval "$line"
+      eval "$line" || status=1
     done < <(grep -E '^phantomgen ' "$script")
-    # Line 1 with the options of the example's first line computation:
-    # "run_lines <settings> <first> options..." or "run_lines_sharing_field options...".
-    read -r -a words < <(grep -E '^run_lines' "$script" | head -1)
-    if [ "${words[0]}" = run_lines ]; then
-      options=("${words[@]:3}")
-    else
-      options=("${words[@]:1}")
-    fi
-    memcheck echosim --path save_settings.txt --i_line 1 "${options[@]}"
+    # Line 1 with the echosim options of the example's first image
+    # ("simulate_image options... [>redirection]").
+    read -r -a words < <(grep -E '^simulate_image ' "$script" | head -1 | sed 's/[<>].*//')
+    options=("${words[@]:1}")
+    memcheck echosim --path save_settings.txt --i_line 1 "${options[@]}" || status=1
     sed '11s/^[0-9]*/1/' save_settings.txt >one_line_settings.txt
-    memcheck rfstitch --setting one_line_settings.txt --mhd --png
+    memcheck rfstitch --setting one_line_settings.txt --mhd --png || status=1
+    exit "$status"
   ) || failed=1
 done
 exit "$failed"
