@@ -163,14 +163,24 @@ double childPeakBytes(const std::function<void()>& work) {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;
 }
 
-// Peak memory of a one-way field computation (three planes, the field file
-// written to a temporary directory) above the resident set of the process
-// before it, against the arrays the solver holds per call.
-void peakMemory(benchmark::State& state, bool svea) {
+// A new temporary directory for the field files of a benchmark; empty (and
+// the benchmark skipped) when none can be made.
+std::string temporaryDirectory(benchmark::State& state) {
   std::string directory =
       (std::filesystem::temp_directory_path() / "echosim-bench-XXXXXX").string();
   if (mkdtemp(directory.data()) == nullptr) {
     state.SkipWithError("no temporary directory");
+    return {};
+  }
+  return directory;
+}
+
+// Peak memory of a one-way field computation (three planes, the field file
+// written to a temporary directory) above the resident set of the process
+// before it, against the arrays the solver holds per call.
+void peakMemory(benchmark::State& state, bool svea) {
+  const std::string directory = temporaryDirectory(state);
+  if (directory.empty()) {
     return;
   }
   double baseline = 0;
@@ -264,10 +274,8 @@ void sveaFreeFieldTime(benchmark::State& state) { freeFieldTime(state, true); }
 // Peak memory of a one-way field computation (three planes) in free field
 // against the periodic grid, above the resident set of an empty child.
 void freeFieldMemory(benchmark::State& state, bool svea) {
-  std::string directory =
-      (std::filesystem::temp_directory_path() / "echosim-bench-XXXXXX").string();
-  if (mkdtemp(directory.data()) == nullptr) {
-    state.SkipWithError("no temporary directory");
+  const std::string directory = temporaryDirectory(state);
+  if (directory.empty()) {
     return;
   }
   const auto peakOf = [&](bool freeField) {

@@ -277,15 +277,22 @@ struct LinearSpectrum {
   }
 };
 
-// Spectrum of the fundamental of the plane into `band`: the total field below
-// 1.5 f0, the linear field from 1.5 f0 up; columns in [first, last).
-void fundamentalSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
+// The linear field of the plane from 1.5 f0 up into `band` and, below
+// 1.5 f0, the total field (`totalBelow`: the spectrum of the fundamental of
+// the plane) or zero (the part of the linear field that the saved peaks set
+// apart); columns in [first, last).
+template <bool totalBelow>
+void linearAboveSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
                          std::size_t last) {
   const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
   const std::size_t begin = arrays.bands.harmonicBegin;
   const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
   for (std::size_t column = first, i = first * nbF; column < last; ++column) {
-    std::copy_n(&arrays.source[i][0], 2 * begin, &arrays.band[i][0]);
+    if constexpr (totalBelow) {
+      std::copy_n(&arrays.source[i][0], 2 * begin, &arrays.band[i][0]);
+    } else {
+      std::fill_n(&arrays.band[i][0], 2 * begin, 0.0);
+    }
     i += begin;
     for (std::size_t f = begin; f < nbF; ++f, ++i) {
       linear.at(column, f, i, arrays.band[i][0], arrays.band[i][1]);
@@ -344,28 +351,12 @@ void recordBandPeaks(SveaArrays& arrays, const TransformGrid& transform,
     pool.forBlocks(grid.nbColumns(), 1,
                    [&](std::size_t begin, std::size_t end) { fill(arrays, grid, begin, end); });
   };
-  columns(fundamentalSpectrum);
+  columns(linearAboveSpectrum<true>);
   bandInverse.execute();
   accumulatePeaks(arrays.squared.get(), transform, plane, field.peakLinear.data(), pool);
   columns(harmonicSpectrum);
   bandInverse.execute();
   accumulatePeaks(arrays.squared.get(), transform, plane, field.peakNonlinear.data(), pool);
-}
-
-// Free field: the linear field of the plane from 1.5 f0 up into `band`, zero
-// below; columns in [first, last).
-void emittedSpectrum(SveaArrays& arrays, const FieldGridSize& grid, std::size_t first,
-                     std::size_t last) {
-  const std::size_t nbF = static_cast<std::size_t>(grid.nbF);
-  const std::size_t begin = arrays.bands.harmonicBegin;
-  const LinearSpectrum linear{arrays, arrays.aboveCount(grid)};
-  for (std::size_t column = first, i = first * nbF; column < last; ++column) {
-    std::fill_n(&arrays.band[i][0], 2 * begin, 0.0);
-    i += begin;
-    for (std::size_t f = begin; f < nbF; ++f, ++i) {
-      linear.at(column, f, i, arrays.band[i][0], arrays.band[i][1]);
-    }
-  }
 }
 
 // Free field: the kept source-plane spectrum from 1.5 f0 up that gives, once
@@ -538,7 +529,7 @@ ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
       absorbMargin(plane, transform);
       initial.execute();
       columns(rephaseAbsorbed);
-      columns(emittedSpectrum);
+      columns(linearAboveSpectrum<false>);
       bandInverse.execute();
       absorbMargin(arrays.squared.get(), transform);
       forward.execute();
