@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,43 @@ std::int32_t nearestToZero(const std::vector<float>& axis) {
   return best;
 }
 
+// Saved planes of the lateral profiles: near field, focus, beyond.
+constexpr std::int32_t kProfilePlanes[] = {12, 25, 32};
+
+// The free-field reference of the focused array at the stored points: on the
+// axis at every saved plane from 5 wavelengths on (0 before), and across the
+// beam at the profile planes, from the axis outward on one side up to the
+// first column below -20 dB of the axial value. Computed once, for both
+// solvers, from the array and the axes of a computed field.
+struct FocusedReference {
+  std::vector<double> axis;                 // per saved plane
+  std::vector<std::vector<double>> profile; // per profile plane, per column offset
+};
+
+const FocusedReference& focusedReference(const PropagationCase& c) {
+  static const FocusedReference reference = [&] {
+    const RayleighSommerfeld solution(arrayOfProbe(c.probe));
+    const std::int32_t axisX = nearestToZero(c.field.xAxis);
+    FocusedReference values;
+    for (const float z : c.field.planeZ) {
+      const bool farEnough = static_cast<double>(z) >= 5 * kSoundSpeed / kFocusF0;
+      values.axis.push_back(farEnough ? solution.peak(0, 0, static_cast<double>(z)) : 0.0);
+    }
+    for (const std::int32_t l : kProfilePlanes) {
+      const double z = static_cast<double>(c.field.planeZ[static_cast<std::size_t>(l)]);
+      const double axial = values.axis[static_cast<std::size_t>(l)];
+      std::vector<double> profile = {axial};
+      for (std::int32_t ix = axisX + 1; ix < c.field.nbX && profile.back() >= 0.1 * axial; ++ix) {
+        profile.push_back(
+            solution.peak(static_cast<double>(c.field.xAxis[static_cast<std::size_t>(ix)]), 0, z));
+      }
+      values.profile.push_back(profile);
+    }
+    return values;
+  }();
+  return reference;
+}
+
 // The fundamental peak of the free-field mode against the free-field
 // Rayleigh-Sommerfeld solution of the same rectangular elements: on the axis
 // within 2 % from 5 wavelengths to the end of the grid; across the beam at
@@ -63,35 +101,30 @@ TEST_P(FreeFieldSolver, FocusedArrayMatchesRayleighSommerfeld) {
   PropagationCase c;
   makeFocusedArray(c);
   ASSERT_EQ(c.run(GetParam()), kSuccess);
-  const RectangularArray array = arrayOfProbe(c.probe);
   const std::int32_t axisX = nearestToZero(c.field.xAxis);
   const std::int32_t axisY = nearestToZero(c.field.yAxis);
   ASSERT_EQ(c.field.xAxis[static_cast<std::size_t>(axisX)], 0.0f);
   ASSERT_EQ(c.field.yAxis[static_cast<std::size_t>(axisY)], 0.0f);
-  const double wavelength = kSoundSpeed / kFocusF0;
+  const FocusedReference& reference = focusedReference(c);
 
   for (std::int32_t l = 0; l < c.field.nbPlanes; ++l) {
-    const double z = static_cast<double>(c.field.planeZ[static_cast<std::size_t>(l)]);
-    if (z < 5 * wavelength) {
-      continue;
+    const double axial = reference.axis[static_cast<std::size_t>(l)];
+    if (axial > 0) {
+      EXPECT_NEAR(c.peak(c.field.peakLinear, axisX, axisY, l), axial, 0.02 * axial)
+          << "axis, z = " << c.field.planeZ[static_cast<std::size_t>(l)];
     }
-    const double reference = rayleighSommerfeldPeak(array, 0, 0, z);
-    EXPECT_NEAR(c.peak(c.field.peakLinear, axisX, axisY, l), reference, 0.02 * reference)
-        << "axis, z = " << z;
   }
 
-  for (const std::int32_t l : {12, 25, 32}) {
-    const double z = static_cast<double>(c.field.planeZ[static_cast<std::size_t>(l)]);
-    const double axial = rayleighSommerfeldPeak(array, 0, 0, z);
-    for (std::int32_t offset = 1; axisX + offset < c.field.nbX && axisX - offset >= 0; ++offset) {
-      const double x = static_cast<double>(c.field.xAxis[static_cast<std::size_t>(axisX + offset)]);
-      const double reference = rayleighSommerfeldPeak(array, x, 0, z);
-      if (reference < 0.1 * axial) {
-        break;
-      }
-      for (const std::int32_t ix : {axisX + offset, axisX - offset}) {
-        EXPECT_NEAR(c.peak(c.field.peakLinear, ix, axisY, l), reference, 0.03 * axial)
-            << "z = " << z << ", x = " << c.field.xAxis[static_cast<std::size_t>(ix)];
+  for (std::size_t p = 0; p < std::size(kProfilePlanes); ++p) {
+    const std::int32_t l = kProfilePlanes[p];
+    const std::vector<double>& profile = reference.profile[p];
+    for (std::size_t offset = 1; offset < profile.size() && profile[offset] >= 0.1 * profile[0];
+         ++offset) {
+      const auto shift = static_cast<std::int32_t>(offset);
+      for (const std::int32_t ix : {axisX + shift, axisX - shift}) {
+        EXPECT_NEAR(c.peak(c.field.peakLinear, ix, axisY, l), profile[offset], 0.03 * profile[0])
+            << "z = " << c.field.planeZ[static_cast<std::size_t>(l)]
+            << ", x = " << c.field.xAxis[static_cast<std::size_t>(ix)];
       }
     }
   }

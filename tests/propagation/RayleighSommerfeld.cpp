@@ -77,92 +77,108 @@ RectangularArray arrayOfProbe(const Probe& probe) {
   return array;
 }
 
-double rayleighSommerfeldPeak(const RectangularArray& array, double x, double y, double z) {
-  const double twoPi = 2 * M_PI;
+RayleighSommerfeld::RayleighSommerfeld(const RectangularArray& array) : array_(array) {
   const double df = array.samplingFrequency / static_cast<double>(kPeriod);
   const std::size_t nbBins = kPeriod / 2 + 1;
-
   // Spectrum of the pulse on the bins of the period, and the bins kept.
-  std::vector<Complex> pulseSpectrum(nbBins);
+  std::vector<Complex> spectrum(nbBins);
   double largest = 0;
   for (std::size_t m = 0; m < nbBins; ++m) {
     Complex sum = 0;
     for (std::size_t s = 0; s < array.pulse.size(); ++s) {
-      sum += array.pulse[s] * std::polar(1.0, -twoPi * static_cast<double>(m * s % kPeriod) /
+      sum += array.pulse[s] * std::polar(1.0, -2 * M_PI * static_cast<double>(m * s % kPeriod) /
                                                   static_cast<double>(kPeriod));
     }
-    pulseSpectrum[m] = sum;
+    spectrum[m] = sum;
     largest = std::max(largest, std::abs(sum));
   }
-  std::size_t first = nbBins;
   std::size_t last = 0;
+  first_ = nbBins;
   for (std::size_t m = 0; m < nbBins; ++m) {
-    if (std::abs(pulseSpectrum[m]) > kSpectrumFloor * largest) {
-      first = std::min(first, m);
+    if (std::abs(spectrum[m]) > kSpectrumFloor * largest) {
+      first_ = std::min(first_, m);
       last = m;
     }
   }
-  if (first > last) {
-    return 0;
+  for (std::size_t m = first_; m <= last; ++m) {
+    pulseRe_.push_back(spectrum[m].real());
+    pulseIm_.push_back(spectrum[m].imag());
   }
-
   // Quadrature of one element face, fine enough for the shortest wavelength kept.
-  const double shortest = array.soundSpeed / (static_cast<double>(last) * df);
-  std::vector<double> nodeX;
-  std::vector<double> weightX;
-  std::vector<double> nodeY;
-  std::vector<double> weightY;
-  gaussRule(array.width / 2, kPanelWavelengths * shortest, nodeX, weightX);
-  gaussRule(array.height / 2, kPanelWavelengths * shortest, nodeY, weightY);
+  const double shortest =
+      array.soundSpeed / (static_cast<double>(std::max<std::size_t>(last, 1)) * df);
+  gaussRule(array.width / 2, kPanelWavelengths * shortest, nodeX_, weightX_);
+  gaussRule(array.height / 2, kPanelWavelengths * shortest, nodeY_, weightY_);
+}
 
+double RayleighSommerfeld::peak(double x, double y, double z) const {
+  const double twoPi = 2 * M_PI;
+  const double kStep =
+      twoPi * array_.samplingFrequency / static_cast<double>(kPeriod) / array_.soundSpeed;
+  const std::size_t nbKept = pulseRe_.size();
   // Field spectrum: for every element, the face integral of the kernel at the
   // kept frequencies (e^(-i k R) advanced from bin to bin by one product),
   // times the spectrum of its delayed, weighted pulse.
-  const std::size_t nbKept = last - first + 1;
   std::vector<Complex> field(nbKept, 0.0);
-  std::vector<Complex> face(nbKept);
-  for (std::size_t e = 0; e < array.centreX.size(); ++e) {
-    std::fill(face.begin(), face.end(), Complex(0.0));
-    for (std::size_t i = 0; i < nodeX.size(); ++i) {
-      const double dx = x - (array.centreX[e] + nodeX[i]);
-      for (std::size_t j = 0; j < nodeY.size(); ++j) {
-        const double dy = y - nodeY[j];
+  std::vector<double> faceRe(nbKept);
+  std::vector<double> faceIm(nbKept);
+  for (std::size_t e = 0; e < array_.centreX.size(); ++e) {
+    std::fill(faceRe.begin(), faceRe.end(), 0.0);
+    std::fill(faceIm.begin(), faceIm.end(), 0.0);
+    for (std::size_t i = 0; i < nodeX_.size(); ++i) {
+      const double dx = x - (array_.centreX[e] + nodeX_[i]);
+      for (std::size_t j = 0; j < nodeY_.size(); ++j) {
+        const double dy = y - nodeY_[j];
         const double r = std::sqrt(dx * dx + dy * dy + z * z);
-        const double common = weightX[i] * weightY[j] * z / (r * r) / twoPi;
-        const double kStep = twoPi * df / array.soundSpeed;
-        Complex phase = std::polar(1.0, -kStep * static_cast<double>(first) * r);
-        const Complex advance = std::polar(1.0, -kStep * r);
+        const double common = weightX_[i] * weightY_[j] * z / (r * r) / twoPi;
+        const double inverseR = 1 / r;
+        double phaseRe = std::cos(kStep * static_cast<double>(first_) * r);
+        double phaseIm = -std::sin(kStep * static_cast<double>(first_) * r);
+        const double advanceRe = std::cos(kStep * r);
+        const double advanceIm = -std::sin(kStep * r);
         for (std::size_t m = 0; m < nbKept; ++m) {
-          const double k = kStep * static_cast<double>(first + m);
-          face[m] += common * Complex(1 / r, k) * phase;
-          phase *= advance;
+          // common (1 / R + i k) e^(-i k R)
+          const double k = kStep * static_cast<double>(first_ + m);
+          faceRe[m] += common * (inverseR * phaseRe - k * phaseIm);
+          faceIm[m] += common * (inverseR * phaseIm + k * phaseRe);
+          const double nextRe = phaseRe * advanceRe - phaseIm * advanceIm;
+          phaseIm = phaseRe * advanceIm + phaseIm * advanceRe;
+          phaseRe = nextRe;
         }
       }
     }
     for (std::size_t m = 0; m < nbKept; ++m) {
-      const std::size_t bin = first + m;
-      const double turns = static_cast<double>((static_cast<std::int64_t>(bin) * array.delay[e]) %
-                                               static_cast<std::int64_t>(kPeriod));
+      const std::int64_t bin = static_cast<std::int64_t>(first_ + m);
+      const double turns =
+          static_cast<double>((bin * array_.delay[e]) % static_cast<std::int64_t>(kPeriod));
       const Complex delayFactor = std::polar(1.0, -twoPi * turns / static_cast<double>(kPeriod));
-      field[m] += array.weight[e] * pulseSpectrum[bin] * delayFactor * face[m];
+      field[m] += array_.weight[e] * Complex(pulseRe_[m], pulseIm_[m]) * delayFactor *
+                  Complex(faceRe[m], faceIm[m]);
     }
   }
 
   // The real signal on the sampling instants of one period (bins 0 and N/2
   // appear once in it, the others twice); its largest magnitude.
+  std::vector<double> fieldRe(nbKept);
+  std::vector<double> fieldIm(nbKept);
   for (std::size_t m = 0; m < nbKept; ++m) {
-    const std::size_t bin = first + m;
-    field[m] *= (bin == 0 || bin == kPeriod / 2) ? 1.0 : 2.0;
+    const std::size_t bin = first_ + m;
+    const double multiplicity = (bin == 0 || bin == kPeriod / 2) ? 1.0 : 2.0;
+    fieldRe[m] = multiplicity * field[m].real();
+    fieldIm[m] = multiplicity * field[m].imag();
   }
-  std::vector<Complex> turn(kPeriod);
+  std::vector<double> cosine(kPeriod);
+  std::vector<double> sine(kPeriod);
   for (std::size_t n = 0; n < kPeriod; ++n) {
-    turn[n] = std::polar(1.0, twoPi * static_cast<double>(n) / static_cast<double>(kPeriod));
+    cosine[n] = std::cos(twoPi * static_cast<double>(n) / static_cast<double>(kPeriod));
+    sine[n] = std::sin(twoPi * static_cast<double>(n) / static_cast<double>(kPeriod));
   }
   double peak = 0;
   for (std::size_t n = 0; n < kPeriod; ++n) {
     double sum = 0;
     for (std::size_t m = 0; m < nbKept; ++m) {
-      sum += (field[m] * turn[(first + m) * n % kPeriod]).real();
+      const std::size_t turn = (first_ + m) * n % kPeriod;
+      sum += fieldRe[m] * cosine[turn] - fieldIm[m] * sine[turn];
     }
     peak = std::max(peak, std::fabs(sum) / static_cast<double>(kPeriod));
   }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -39,8 +40,24 @@ RectangularArray arrayOfProbe(const Probe& probe);
 //   P(r, w) = sum_e W_e(w) / (2 pi) * integral over the face of
 //             (z / R^2) (i k + 1 / R) e^(-i k R) dx' dy',  k = w / c,
 // with W_e the spectrum of the element's delayed and weighted pulse. The time
-// signal is rebuilt on the sampling instants of the pulse over a period long
-// enough for the whole response; returns its largest magnitude.
-double rayleighSommerfeldPeak(const RectangularArray& array, double x, double y, double z);
+// signal is rebuilt on the sampling instants of the pulse over a period of
+// 512 samples, which must hold the whole response at the point.
+class RayleighSommerfeld {
+public:
+  explicit RayleighSommerfeld(const RectangularArray& array);
+
+  // Largest magnitude of the pressure over the sampling instants.
+  double peak(double x, double y, double z) const;
+
+private:
+  RectangularArray array_;
+  std::size_t first_ = 0;       // first frequency bin kept
+  std::vector<double> pulseRe_; // pulse spectrum on the kept bins
+  std::vector<double> pulseIm_;
+  std::vector<double> nodeX_; // quadrature of one element face
+  std::vector<double> weightX_;
+  std::vector<double> nodeY_;
+  std::vector<double> weightY_;
+};
 
 } // namespace echo::test
