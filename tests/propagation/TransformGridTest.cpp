@@ -7,6 +7,7 @@
 #include <fftw3.h>
 
 #include "config/Probe.h"
+#include "medium/NonlinearParameter.h"
 #include "propagation/BandTransforms.h"
 #include "propagation/FftwArray.h"
 #include "propagation/FftwPlan.h"
@@ -143,6 +144,37 @@ TEST(TransformGrid, StoredBlockIsEmbeddedAndNeverAbsorbed) {
         }
       }
     }
+  }
+}
+
+// The margin columns take the nonlinear parameter at their own abscissae:
+// beyond the last stored column for the first half of the margin, before the
+// first one for the second half. A map of 2 left of x = 1 mm and 5 from there.
+TEST(TransformGrid, MarginColumnsSampleTheMapAtTheirAbscissae) {
+  const Probe probe = waterProbe();
+  const TransformGrid transform = transformGrid(gridOf(8, 1, 4, 2), probe, 1e-3f, true);
+  std::vector<float> x;
+  for (std::int32_t i = 0; i < 8; ++i) {
+    x.push_back(static_cast<float>(i - 4) * probe.pitch); // -1.2 ... 0.9 mm
+  }
+  NonlinearParameter beta;
+  beta.nbX = 2;
+  beta.nbZ = 1;
+  beta.xAxis = {-1.0f, 1e-3f};
+  beta.zAxis = {0.0f};
+  beta.betaMap = {2.0f, 5.0f};
+  std::vector<float> samples;
+  ASSERT_EQ(sampleBetaOnTransformGrid(beta, 0.0f, transform, x, probe.pitch, {0.0f, 1e-3f}, false,
+                                      samples),
+            kSuccess);
+  const std::size_t size = static_cast<std::size_t>(transform.size.nbX);
+  ASSERT_EQ(samples.size(), 2 * size);
+  const std::size_t margin = size - 8;
+  for (std::size_t ix = 0; ix < size; ++ix) {
+    // Columns at or beyond 1 mm: the last stored one is at 0.9 mm.
+    const bool right = ix >= 8 && ix - 8 < (margin + 1) / 2;
+    EXPECT_EQ(samples[2 * ix], right ? 5.0f : 2.0f) << ix;
+    EXPECT_EQ(samples[2 * ix + 1], samples[2 * ix]) << ix;
   }
 }
 
