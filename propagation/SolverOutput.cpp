@@ -41,11 +41,6 @@ ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid) {
   return kSuccess;
 }
 
-void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
-                 const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift) {
-  recordBlock(plane, grid.nbY, peaks, field, grid, savedPlane, shift);
-}
-
 void recordBlock(const double* plane, std::int32_t nbRows, std::vector<float>& peaks,
                  PressureField& field, const FieldGridSize& grid, std::int32_t savedPlane,
                  std::int32_t shift) {

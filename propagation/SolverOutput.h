@@ -25,14 +25,11 @@ FieldGridSize prepareField(PressureField& field, const Space& space, const Messa
 // "\nNot enough contiguous memory to store full 3D+t field\n" and 100.
 ErrorCode allocateFullField(PressureField& field, const FieldGridSize& grid);
 
-// Peak over time of the field plane into `peaks` at saved plane `plane` and,
-// when the time-resolved field is stored, the plane delayed by `shift` samples
-// added to it.
-void recordPlane(const double* plane, std::vector<float>& peaks, PressureField& field,
-                 const FieldGridSize& grid, std::int32_t savedPlane, std::int32_t shift);
-
-// The same for the stored block of a laterally extended plane whose columns
-// hold `nbRows` >= Ny traces each.
+// Peak over time of the stored block ix < Nx, iy < Ny of the field plane
+// into `peaks` at saved plane `savedPlane` and, when the time-resolved field is
+// stored, that block delayed by `shift` samples added to it. The columns of
+// the plane hold `nbRows` >= Ny traces each (Ny on the periodic grid, more on
+// the extended grid of the free field).
 void recordBlock(const double* plane, std::int32_t nbRows, std::vector<float>& peaks,
                  PressureField& field, const FieldGridSize& grid, std::int32_t savedPlane,
                  std::int32_t shift);
