@@ -71,10 +71,11 @@ struct GasmArrays {
 // one-step propagator exp(-i kz dz + alpha dz) and the factor i / (kz + i alpha)
 // of the nonlinear update. Per temporal frequency: the nonlinear coefficient
 // omega^2 / (N rho c^4) that multiplies the unnormalised spectrum of beta p1^2
-// (N = Nx Ny Nt). The element's active width over the pitch already scales the
-// source plane, hence p1, so it does not enter this coefficient again. Points
-// that do not propagate (kz = 0) keep a propagator of 1 on the periodic grid
-// and decay as evanescent waves in free field, with a factor of 0 either way.
+// (N = Nx Ny Nt, the samples of a plane of the transform grid). The element's
+// active width over the pitch already scales the source plane, hence p1, so
+// it does not enter this coefficient again. Points that do not propagate
+// (kz = 0) keep a propagator of 1 on the periodic grid and decay as
+// evanescent waves in free field, with a factor of 0 either way.
 void buildTables(const Probe& probe, const PressureField& field, const std::vector<float>& tAxis,
                  const TransformGrid& transform, float step, GasmArrays& arrays) {
   const FieldGridSize& grid = transform.size;

@@ -22,8 +22,13 @@ struct NonlinearParameter;
 // field, is accumulated along z with the trapezoidal rule. Peaks of the linear
 // and of the nonlinear part go to `field` (and their sum to the stored
 // time-resolved field in delay-and-sum mode). `sourceSpectrum` and
-// `workSpectrum` hold at least Nx * Ny * (Nt / 2 + 1) values. Returns 0, 100
-// (memory), 404 (sampled map file) or 407 (field file), or the resampling result.
+// `workSpectrum` hold at least Nx * Ny * (Nt / 2 + 1) values. With
+// options.freeField the march runs on the extended grid of the free field
+// (TransformGrid.h), whose margin absorbs what leaves the stored columns, with
+// decaying evanescent components and band-limited transforms
+// (BandTransforms.h); the two spectra are then not used (they may be null).
+// Returns 0, 100 (memory), 404 (sampled map file) or 407 (field file), or the
+// resampling result.
 ErrorCode runGasm(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line, fftw_complex* sourceSpectrum, fftw_complex* workSpectrum);

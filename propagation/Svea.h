@@ -21,8 +21,11 @@ struct NonlinearParameter;
 // attenuation as a per-step amplitude factor. `peakLinear` receives the peak of
 // the fundamental band (below 1.5 f0) and `peakNonlinear` that of the second
 // harmonic the nonlinearity generated (1.5 f0 to 2.5 f0), as the GASM's linear
-// and nonlinear parts; the stored time-resolved field is the total field. Returns 0, 100 (memory),
-// 404 (sampled map file) or 407 (field file), or the resampling result.
+// and nonlinear parts; the stored time-resolved field is the total field. With
+// options.freeField the march runs on the extended grid of the free field
+// (TransformGrid.h), whose margin absorbs what leaves the stored columns, and
+// the evanescent components decay. Returns 0, 100 (memory), 404 (sampled map
+// file) or 407 (field file), or the resampling result.
 ErrorCode runSvea(Probe& probe, Space& space, const SimulationOptions& options,
                   PressureField& field, const NonlinearParameter& beta, const MessageLog& log,
                   std::int32_t line);
