@@ -28,6 +28,20 @@ bool countAtLeast(int line, std::int32_t value, std::int32_t minimum) {
   return false;
 }
 
+// Largest element, line and grid counts: far beyond any probe or grid that
+// fits in memory, low enough that the axes of the set-up can be allocated.
+constexpr std::int32_t kMaxCount = 1 << 20;
+
+// A count that must lie in minimum ... kMaxCount.
+bool countWithin(int line, std::int32_t value, std::int32_t minimum) {
+  if (value > kMaxCount) {
+    reportInvalid(line, std::to_string(value),
+                  ("at most " + std::to_string(kMaxCount) + " is accepted").c_str());
+    return false;
+  }
+  return countAtLeast(line, value, minimum);
+}
+
 // The value as the settings file shows it: the field in the file's unit.
 std::string inFileUnit(float value, double toFileUnit) {
   char text[64];
@@ -148,12 +162,12 @@ ErrorCode validateSettings(const Probe& probe, const Space& space) {
   const bool valid =
       positive(1, probe.pitch, kMicrometres) && validKerf(probe) &&
       positive(3, probe.height, kMillimetres) && positive(8, probe.soundSpeed, kAsIs) &&
-      positive(9, probe.density, kAsIs) && countAtLeast(10, probe.nbActiveElements, 1) &&
-      countAtLeast(11, probe.nbLines, 0) && positive(12, probe.centralFrequency, kMegahertz) &&
+      positive(9, probe.density, kAsIs) && countWithin(10, probe.nbActiveElements, 1) &&
+      countWithin(11, probe.nbLines, 0) && positive(12, probe.centralFrequency, kMegahertz) &&
       positive(13, probe.samplingFrequency, kMegahertz) && samplesTheHarmonic(probe) &&
-      countAtLeast(23, space.nbX, 2) && holdsTheAperture(probe, space) &&
-      countAtLeast(24, space.nbY, 1) && countAtLeast(25, space.nbZ, 2) &&
-      countAtLeast(26, space.nbT, 1) && positive(27, space.dz, kMillimetres) &&
+      countWithin(23, space.nbX, 2) && holdsTheAperture(probe, space) &&
+      countWithin(24, space.nbY, 1) && countWithin(25, space.nbZ, 2) &&
+      countWithin(26, space.nbT, 1) && positive(27, space.dz, kMillimetres) &&
       validDepthRange(space) && stepWithinDepthRange(space) && rfLineFits(probe, space);
   return valid ? kSuccess : kInvalidSettings;
 }

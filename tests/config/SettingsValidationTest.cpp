@@ -110,10 +110,14 @@ TEST(ValidateSettings, NamesTheLineAndValueOfTheFirstUnusableSetting) {
        "31 (z maximum[mm]) holds 5.02e+08; an RF line of at most 2147483647 samples is needed, "
        "the field window (line 26) and the longest two-way path across the grid give "
        "2.60779e+10"},
+      // Found by fuzzing: grid counts of hundreds of millions made the axis set-up
+      // allocate gigabytes before any check.
       {[](Settings& s) { s.space.nbT = 2147483647; },
-       "26 (Discretisation in T dimension) holds 2147483647; an RF line of at most 2147483647 "
-       "samples is needed, the field window (line 26) and the longest two-way path across the "
-       "grid give 2.14749e+09"},
+       "26 (Discretisation in T dimension) holds 2147483647; at most 1048576 is accepted"},
+      {[](Settings& s) { s.space.nbX = 508000000; },
+       "23 (Discretisation in X dimension) holds 508000000; at most 1048576 is accepted"},
+      {[](Settings& s) { s.probe.nbLines = 5000000; },
+       "11 (Number of lines) holds 5000000; at most 1048576 is accepted"},
       // Only the first unusable line is named.
       {[](Settings& s) {
          s.space.nbT = 0;
