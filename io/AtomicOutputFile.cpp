@@ -143,4 +143,11 @@ void AtomicOutputFile::discard() {
   }
 }
 
+void removeStaleOutput(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+    std::filesystem::remove(path, error);
+  }
+}
+
 } // namespace echo

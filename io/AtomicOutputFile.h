@@ -54,4 +54,8 @@ private:
   std::string failure_;
 };
 
+// Removes `path` when it is a regular file (an earlier output that no longer
+// matches what was written beside it); anything else is left alone.
+void removeStaleOutput(const std::string& path);
+
 } // namespace echo

@@ -14,6 +14,7 @@
 #include "config/SettingsValidation.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "io/AtomicOutputFile.h"
 #include "io/MetaImage.h"
 #include "io/NlrfFile.h"
 #include "io/PlaneWaveCompound.h"
@@ -95,6 +96,9 @@ public:
         png = writeBModePng(name, centres_, nbSamples_, geometry_, header[0], header[1],
                             options_.png);
       }
+      if (png != kSuccess) {
+        removeStaleOutput(name); // an earlier merge's picture would not match this one
+      }
       result = result != kSuccess ? result : png;
     }
     return result;
@@ -133,7 +137,14 @@ ErrorCode readMergeSettings(const std::string& settingsFile, Probe& probe, Space
 }
 
 ErrorCode mergeLineFiles(const LineMergeOptions& options, const SimulationOptions& settings,
-                         std::int32_t nbLines, const ImageGeometry& pngGeometry) {
+                         std::int32_t nbLines, const ImageGeometry& pngGeometry,
+                         bool* outputFailed) {
+  const auto failedOutput = [outputFailed](ErrorCode code) {
+    if (outputFailed != nullptr) {
+      *outputFailed = code != kSuccess;
+    }
+    return code;
+  };
   const std::string mergedName = options.destination + settings.imageName + "_merge.nlrf";
   if (options.debug) {
     std::printf("output: %s\n\n", mergedName.c_str());
@@ -185,11 +196,11 @@ ErrorCode mergeLineFiles(const LineMergeOptions& options, const SimulationOption
         code = merged.writeLine(line.data(), line.size());
       }
       if (code != kSuccess) {
-        return code;
+        return failedOutput(code);
       }
     }
     const ErrorCode code = merged.finish();
-    return code != kSuccess ? code : pictures.write(header, settings);
+    return failedOutput(code != kSuccess ? code : pictures.write(header, settings));
   } catch (const std::bad_alloc&) {
     std::printf("Not enough memory to merge the lines of %s\n", mergedName.c_str());
     return kOutOfMemory;

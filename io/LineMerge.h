@@ -37,8 +37,11 @@ ErrorCode readMergeSettings(const std::string& settingsFile, Probe& probe, Space
 // compound depths, the plane-wave compound of every line's element columns.
 // The merged file appears only when every line has been written. Returns 0,
 // or 400 (a line file missing, short or of other sizes than line 1; the merged
-// file not writable), 100 (memory), or the picture writers' codes.
+// file not writable), 100 (memory), or the picture writers' codes. When
+// `outputFailed` is given it tells whether a failure came from writing the
+// merged file or a picture rather than from the inputs.
 ErrorCode mergeLineFiles(const LineMergeOptions& options, const SimulationOptions& settings,
-                         std::int32_t nbLines, const ImageGeometry& pngGeometry);
+                         std::int32_t nbLines, const ImageGeometry& pngGeometry,
+                         bool* outputFailed = nullptr);
 
 } // namespace echo

@@ -140,11 +140,19 @@ ErrorCode writeMergedMetaImage(std::span<const float> image, const NlrfHeader& h
   const std::size_t rawBytes =
       std::min(static_cast<std::size_t>(linesWord * static_cast<float>(kPicturePixelsPerLine)),
                picture.size());
-  const ErrorCode rawResult = writeWhole(rawName, picture.data(), rawBytes);
-  const std::string text =
-      headerText(std::filesystem::path(rawName).filename().string(), header, nbLines, nbSamples);
-  const ErrorCode headerResult = writeWhole(headerName, text.data(), text.size());
-  return rawResult != kSuccess ? rawResult : headerResult;
+  // A pair of which one file failed is removed whole: neither half of an
+  // earlier merge's picture may stay beside the new merged file.
+  ErrorCode result = writeWhole(rawName, picture.data(), rawBytes);
+  if (result == kSuccess) {
+    const std::string text =
+        headerText(std::filesystem::path(rawName).filename().string(), header, nbLines, nbSamples);
+    result = writeWhole(headerName, text.data(), text.size());
+  }
+  if (result != kSuccess) {
+    removeStaleOutput(headerName);
+    removeStaleOutput(rawName);
+  }
+  return result;
 }
 
 } // namespace echo

@@ -13,7 +13,7 @@
 
 namespace {
 
-echo::ErrorCode merge(echo::RfstitchRequest& request) {
+echo::ErrorCode merge(echo::RfstitchRequest& request, bool& outputFailed) {
   echo::Probe probe;
   echo::Space space;
   echo::SimulationOptions settings;
@@ -27,7 +27,7 @@ echo::ErrorCode merge(echo::RfstitchRequest& request) {
     code = echo::placePictureTraces(request, probe, space, settings, pngGeometry);
   }
   if (code == echo::kSuccess) {
-    code = echo::mergeLineFiles(request.merge, settings, probe.nbLines, pngGeometry);
+    code = echo::mergeLineFiles(request.merge, settings, probe.nbLines, pngGeometry, &outputFailed);
   }
   return code;
 }
@@ -37,6 +37,7 @@ echo::ErrorCode merge(echo::RfstitchRequest& request) {
 int main(int argc, char** argv) {
   echo::RfstitchRequest request;
   echo::ErrorCode code = echo::kMissingSettingsOption;
+  bool outputFailed = false;
   switch (echo::readRfstitchCommandLine(argc, argv, request)) {
   case echo::CommandLineVerdict::help:
     std::printf("%s%s", echo::kRfstitchUsage, echo::kRfstitchHelpMore);
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
   case echo::CommandLineVerdict::missingSettings:
     break;
   case echo::CommandLineVerdict::run:
-    code = merge(request);
+    code = merge(request, outputFailed);
     break;
   }
   if (code == echo::kSuccess) {
@@ -57,6 +58,10 @@ int main(int argc, char** argv) {
   } else if (code == echo::kNlrfFileError) {
     std::printf("Error opening the nlrf files\n");
   }
-  std::printf("%s", echo::kRfstitchUsage);
+  // A file that could not be written has been named with its reason; the
+  // usage text would only suggest a mistake on the command line.
+  if (!outputFailed) {
+    std::printf("%s", echo::kRfstitchUsage);
+  }
   return 1;
 }

@@ -118,14 +118,14 @@ TEST_F(MetaImageTest, RefusesLinesShorterThanThePicture) {
             "Cannot write the B-mode picture: the header does not describe the image\n");
 }
 
+// The header is not written without its pixels: the pair appears whole or not at all.
 TEST_F(MetaImageTest, UncreatablePictureFilesAreReported) {
   destination_ = dir_.file("absent") + "/";
   const std::vector<float> image(256, 1.0f);
   EXPECT_EQ(write(image, pictureHeader(1.0f, 256.0f, 1048576.0f), kOpenFileError),
             "saving mhd file in " + destination_ + "img_merge.mhd\nsaving raw file in " +
                 destination_ + "img_merge.raw\nError writing the file " + destination_ +
-                "img_merge.raw: No such file or directory\nError writing the file " + destination_ +
-                "img_merge.mhd: No such file or directory\n");
+                "img_merge.raw: No such file or directory\n");
 }
 
 } // namespace

@@ -68,6 +68,28 @@ TEST_F(RfstitchTest, PrebeamformedLinesWithPictureInADestinationDirectory) {
             std::string::npos);
 }
 
+// A picture that cannot be written is named with its reason, without the usage
+// text, and no picture of an earlier merge stays beside the new merged file.
+TEST_F(RfstitchTest, FailedPictureLeavesNoStalePicture) {
+  writeLines("nlrf_file", 3, 1, 300);
+  ASSERT_EQ(run("--setting save_settings.txt --mhd --png").status, 0);
+  ASSERT_TRUE(exists("nlrf_file/img_merge.mhd"));
+  ASSERT_TRUE(exists("nlrf_file/img_merge.png"));
+  // Directories now stand where the raw pixels and the PNG would go.
+  std::filesystem::remove(dir_.file("nlrf_file/img_merge.raw"));
+  std::filesystem::create_directory(dir_.file("nlrf_file/img_merge.raw"));
+  std::filesystem::remove(dir_.file("nlrf_file/img_merge.png"));
+  std::filesystem::create_directory(dir_.file("nlrf_file/img_merge.png"));
+  const testing::ProgramRun result = run("--setting save_settings.txt --mhd --png");
+  EXPECT_NE(result.status, 0);
+  EXPECT_NE(result.output.find("nlrf_file/img_merge.raw"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("Usage"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("--setting"), std::string::npos) << result.output;
+  EXPECT_FALSE(exists("nlrf_file/img_merge.mhd"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir_.file("nlrf_file/img_merge.png")));
+  EXPECT_EQ(fileBytes(dir_.file("nlrf_file/img_merge.nlrf")), expectedMerge("nlrf_file", 3));
+}
+
 TEST_F(RfstitchTest, BadLineFilesStopTheMergeWithoutAMergedFile) {
   const std::string failure = "Error opening the nlrf files\n" + kUsage;
   const std::string line2 = "./nlrf_file/img_line002.nlrf";
@@ -107,10 +129,10 @@ TEST_F(RfstitchTest, BadLineFilesStopTheMergeWithoutAMergedFile) {
 TEST_F(RfstitchTest, LinesTooShortForThePictureAreStillMerged) {
   writeLines("nlrf_file", 2, 1, 255);
   const testing::ProgramRun result = run("--setting save_settings.txt --mhd");
+  // A picture that cannot be made is no command-line mistake: no usage text.
   EXPECT_EQ(result.output,
             "Cannot write the B-mode picture: its lines hold 255 samples, at least 256 are "
-            "needed\n" +
-                kUsage);
+            "needed\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(fileBytes(dir_.file("nlrf_file/img_merge.nlrf")), expectedMerge("nlrf_file", 2));
   EXPECT_FALSE(exists("nlrf_file/img_merge.raw"));
