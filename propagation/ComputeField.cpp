@@ -122,7 +122,8 @@ ErrorCode computeField(Probe& probe, Space& space, SimulationOptions& options, P
     if (options.useSvea) {
       return runSvea(probe, space, options, field, beta, log, line);
     }
-    if (workspace.reserve(space.nbX, space.nbY, space.nbT) != kSuccess) {
+    // The free-field march transforms on its own extended grid, not in the workspace.
+    if (!options.freeField && workspace.reserve(space.nbX, space.nbY, space.nbT) != kSuccess) {
       return reportPropagationMemory();
     }
     return runGasm(probe, space, options, field, beta, log, line, workspace.sourceSpectrum(),

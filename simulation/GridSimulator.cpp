@@ -25,12 +25,13 @@ constexpr OptionSpec kOptions[] = {
     {"--i_line", true},     {"--nonlinearity", true}, {"--sectorial", true},
     {"--sectioral", true},  {"--phasedarray", true},  {"--signal_TX", true},
     {"--apod_TX", true},    {"--apod_RX", true},      {"--dest_path", true},
-    {"--image_name", true}, {"--debug", true}};
+    {"--image_name", true}, {"--debug", true},        {"--free_field", false},
+    {"--threads", true}};
 
 // Options whose value is converted as strtol does: it must at least begin with
 // a number, or the option would silently mean 0.
 constexpr const char* kIntegerOptions[] = {"--i_line", "--sectorial", "--sectioral",
-                                           "--phasedarray"};
+                                           "--phasedarray", "--threads"};
 
 [[noreturn]] void refuse(const std::string& message) { throw std::runtime_error(message); }
 
@@ -82,6 +83,7 @@ void GridSimulator::construct() {
   }
 
   readSettings();
+  applyComputationOptions();
   setupApodizationAndPulse(probe_, options_.savePrebeamformed);
   loadApodizationFiles();
   loadScatterers();
@@ -95,6 +97,17 @@ void GridSimulator::construct() {
   // A check shows the directories that the run would create; the run creates them.
   prepareRun(!commandLine_.has("--check"));
   runnable_ = settingsStatus_ == 0 && scattererStatus_ == 0 && nonlinearStatus_ == 0;
+}
+
+void GridSimulator::applyComputationOptions() {
+  options_.freeField = commandLine_.has("--free_field");
+  if (commandLine_.has("--threads")) {
+    options_.nbThreads = commandLine_.integerValue("--threads");
+    if (options_.nbThreads < 1) {
+      refuse("Option --threads takes a number of threads of at least 1, not " +
+             commandLine_.value("--threads"));
+    }
+  }
 }
 
 void GridSimulator::readSettings() {

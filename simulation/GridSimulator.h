@@ -45,6 +45,8 @@ public:
 private:
   void construct();
   void readSettings();
+  // --free_field and --threads into the options.
+  void applyComputationOptions();
   void loadApodizationFiles();
   void loadScatterers();
   void loadTransmitSignal();

@@ -61,6 +61,9 @@ std::vector<std::string> recordLines(const Probe& probe, const Space& space,
   lines.emplace_back(text);
   std::snprintf(text, sizeof text, "%.9g :transmit apodization (sum of squares)", apodization);
   lines.emplace_back(text);
+  std::snprintf(text, sizeof text, "%d :free-field propagation (--free_field)",
+                options.freeField ? 1 : 0);
+  lines.emplace_back(text);
   return lines;
 }
 
@@ -120,9 +123,9 @@ ErrorCode checkStoredFieldRecord(const std::string& fieldPath, const Probe& prob
       continue;
     }
     // The figures after the settings lines come from the command line's files.
-    constexpr const char* kFigures[] = {" (the map of --nonlinearity)",
-                                        " (the pulse of the settings or of --signal_TX)",
-                                        " (the weights of line 21 or of --apod_TX)"};
+    constexpr const char* kFigures[] = {
+        " (the map of --nonlinearity)", " (the pulse of the settings or of --signal_TX)",
+        " (the weights of line 21 or of --apod_TX)", " (the option --free_field)"};
     const std::string where = settingsLine ? " (settings line " + std::to_string(line) + ")"
                                            : kFigures[i - kSettingsLineCount];
     return refuseStoredField(fieldPath, "it was computed with \"" + was + "\"" + where +

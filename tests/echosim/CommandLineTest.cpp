@@ -35,9 +35,10 @@ TEST_F(EchosimCommandLine, HelpTextNamesTheProgramAndEveryOption) {
   EXPECT_EQ(bare.status, 0);
   EXPECT_EQ(bare.output.rfind("echosim: ", 0), 0u) << bare.output;
   for (const char* option :
-       {"--path", "--scatterers", "--scatters", "--i_line", "--dest_path", "--image_name",
-        "--nonlinearity", "--sectorial", "--sectioral", "--phasedarray", "--signal_TX", "--apod_TX",
-        "--apod_RX", "--pas", "--check", "--debug", "--help", "Example:"}) {
+       {"--path",       "--scatterers",   "--scatters",  "--i_line",    "--dest_path",
+        "--image_name", "--nonlinearity", "--sectorial", "--sectioral", "--phasedarray",
+        "--signal_TX",  "--apod_TX",      "--apod_RX",   "--pas",       "--check",
+        "--debug",      "--free_field",   "--threads",   "--help",      "Example:"}) {
     EXPECT_TRUE(contains(bare, option)) << option;
   }
   const ProgramRun help = run("--path save_settings.txt --bogus --HeLp");
@@ -92,6 +93,8 @@ TEST_F(EchosimCommandLine, RefusedConstructionsPrintTheirMessage) {
       {run0 + " --i_line", "Missing value for option --i_line\n"},
       {run0 + " --i_line abc", "Option --i_line takes a whole number, not abc\n"},
       {run0 + " --sectioral x", "Option --sectioral takes a whole number, not x\n"},
+      {run0 + " --threads many", "Option --threads takes a whole number, not many\n"},
+      {run0 + " --threads 0", "Option --threads takes a number of threads of at least 1, not 0\n"},
   };
   for (const auto& c : cases) {
     const ProgramRun refused = run(c.arguments);
@@ -190,6 +193,14 @@ TEST_F(EchosimCommandLine, StoredFieldIsCheckedAgainstTheSettingsBeforeComputing
   const ProgramRun reused = run(line1 + " --dest_path reused");
   EXPECT_EQ(reused.status, 0) << reused.output;
   EXPECT_TRUE(fs::exists(dir.path() / "reused/img_line001.nlrf"));
+
+  // A field propagated on the periodic grid does not stand for a free-field one.
+  refused = run(line1 + " --free_field");
+  EXPECT_EQ(refused.status, 255);
+  EXPECT_TRUE(contains(refused, "it was computed with \"0 :free-field propagation (--free_field)\" "
+                                "(the option --free_field) and this run has \"1 :free-field "
+                                "propagation (--free_field)\""))
+      << refused.output;
 
   // Another frequency: only the record tells.
   simulation.probe.centralFrequency = 3.5e6f;
