@@ -431,9 +431,18 @@ if [ "$share" -eq 1 ] && [ ${#pending[@]} -gt 0 ]; then
 fi
 
 # Computes one line into its file, its console into its log. Run in a
-# subshell: echosim replaces it.
+# subshell: echosim replaces it. Unless ECHOSIM_THREADS says otherwise, a line
+# that runs beside others takes one thread ($3 = 1), a line alone every core,
+# and a SLURM task the CPUs of its allocation.
 run_line() {
   rm -f "$(line_file "$2")"
+  if [ -z "${ECHOSIM_THREADS:-}" ]; then
+    if [ -n "${SLURM_JOB_ID:-}" ]; then
+      export ECHOSIM_THREADS=${SLURM_CPUS_PER_TASK:-1}
+    elif [ "${3:-0}" -eq 1 ]; then
+      export ECHOSIM_THREADS=1
+    fi
+  fi
   exec "$echosim" --path "$1" --i_line "$2" "${echosim_args[@]}" >"$(line_log "$2")" 2>&1
 }
 
@@ -528,13 +537,15 @@ reap_line() {
 # run_pass <settings> <line>...: the lines on $jobs workers; no new line
 # starts once one has failed.
 run_pass() {
-  local settings_file=$1 line
+  local settings_file=$1 line single=1
   shift
+  # Lines that run side by side take one thread each.
+  [ "$jobs" -gt 1 ] && [ $# -gt 1 ] && single=0
   new_pass
   for line in "$@"; do
     while [ ${#running[@]} -ge "$jobs" ]; do reap_line; done
     [ ${#failed[@]} -eq 0 ] || break
-    run_line "$settings_file" "$line" &
+    run_line "$settings_file" "$line" $((1 - single)) &
     running[$!]=$line
   done
   while [ ${#running[@]} -gt 0 ]; do reap_line; done
