@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::int32_t kFullPlanes = 701;
 constexpr std::int32_t kShortPlanes = 3;
-constexpr std::int32_t kLongPlanes = 15;
+constexpr std::int32_t kLongPlanes = 33;
 
 // A 64-element linear array of 0.3 mm pitch and 5 mm height focused at 30 mm
 // (40 mm in elevation), a 3-cycle 3 MHz burst of 1 MPa sampled at 40 MHz, an
