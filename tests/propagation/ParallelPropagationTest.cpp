@@ -77,15 +77,18 @@ TEST(ParallelPropagation, GasmFieldIsTheSameBitForBitWhateverTheThreadCount) {
 }
 
 // SVEA measures its transform plans, which may round differently from one
-// planning to the next: the field agrees to 1e-6 of its peak.
+// planning to the next: the field agrees to 1e-6 of its peak, on the periodic
+// grid and in free field.
 TEST(ParallelPropagation, SveaFieldAgreesWhateverTheThreadCount) {
-  const FieldValues one = propagate(true, false, 1);
-  ASSERT_GT(*std::max_element(one.peakNonlinear.begin(), one.peakNonlinear.end()), 0.0f);
-  for (const std::int32_t threads : {2, 3}) {
-    const FieldValues many = propagate(true, false, threads);
-    EXPECT_LT(relativeDifference(many.peakLinear, one.peakLinear), 1e-6) << threads;
-    EXPECT_LT(relativeDifference(many.peakNonlinear, one.peakNonlinear), 1e-6) << threads;
-    EXPECT_LT(relativeDifference(many.fullField, one.fullField), 1e-6) << threads;
+  for (const bool freeField : {false, true}) {
+    const FieldValues one = propagate(true, freeField, 1);
+    ASSERT_GT(*std::max_element(one.peakNonlinear.begin(), one.peakNonlinear.end()), 0.0f);
+    for (const std::int32_t threads : {2, 3}) {
+      const FieldValues many = propagate(true, freeField, threads);
+      EXPECT_LT(relativeDifference(many.peakLinear, one.peakLinear), 1e-6) << threads;
+      EXPECT_LT(relativeDifference(many.peakNonlinear, one.peakNonlinear), 1e-6) << threads;
+      EXPECT_LT(relativeDifference(many.fullField, one.fullField), 1e-6) << threads;
+    }
   }
 }
 
