@@ -27,7 +27,7 @@ constexpr const char* kScattererFile = "cyst_scatterers.bin";
 } // namespace
 
 int runPsfBench() {
-  std::printf("TEST H TORVANEL COMPUTE NLRF \n");
+  std::printf("%s", kPsfBenchTitle);
   Probe probe;
   Space space;
   Scatterers scatterers;

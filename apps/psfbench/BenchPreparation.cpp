@@ -9,17 +9,16 @@
 #include "config/SettingsFile.h"
 #include "config/SimulationOptions.h"
 #include "config/Space.h"
+#include "psf/PsfBench.h"
 
 namespace echo {
 namespace {
 
-// The title the run prints first; a run refused before it starts prints it
-// too, so that every run's output begins the same way.
-constexpr const char* kTitle = "TEST H TORVANEL COMPUTE NLRF \n";
-
+// A run refused before it starts prints the driver's title too, so that every
+// run's output begins the same way.
 ErrorCode refuseInput(const char* file, const char* role, const std::string& reason,
                       ErrorCode code) {
-  std::printf("%sCannot open %s, %s: %s\n", kTitle, file, role, reason.c_str());
+  std::printf("%sCannot open %s, %s: %s\n", kPsfBenchTitle, file, role, reason.c_str());
   return code;
 }
 
@@ -46,7 +45,7 @@ ErrorCode prepareBenchRun() {
   const std::string image = "nlrf_file/" + options.imageName + ".nlrf";
   const std::string directory = std::filesystem::path(image).parent_path().string();
   if (const std::string reason = prepareOutputDirectory(directory, true); !reason.empty()) {
-    std::printf("%sCannot write the RF image (%s) into %s: %s\n", kTitle, image.c_str(),
+    std::printf("%sCannot write the RF image (%s) into %s: %s\n", kPsfBenchTitle, image.c_str(),
                 directory.c_str(), reason.c_str());
     return kNlrfFileError;
   }
