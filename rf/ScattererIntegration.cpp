@@ -50,8 +50,8 @@ struct EchoSource {
   float y = 0;             // m
   float z = 0;             // m
   float share = 0;         // amplitude / nbElements
-  float peakLinear = 0;    // transmitted peak pressures at the scatterer's cell
-  float peakNonlinear = 0; //
+  float peakLinear = 0;    // Pa, transmitted peak of the fundamental at the scatterer's cell
+  float peakNonlinear = 0; // Pa, transmitted peak of the nonlinear part there
   float transmitDelay = 0; // s, diverging wave: arrival from the virtual source
 };
 
@@ -61,16 +61,16 @@ constexpr std::size_t kSourcesPerBlock = 4096;
 
 // Per-line constants of the loop over the scatterers.
 struct EchoGeometry {
-  const PressureField* field = nullptr;
-  DepthPlanes planes;
-  float pitch = 0;         // m
-  float lineOrigin = 0;    // m
-  float nbElements = 1;    // as a float, for the amplitude share
-  float soundSpeed = 0;    // m/s
-  float focusX = 0;        // m, transmit focus (virtual source when behind the probe)
-  float focusY = 0;        //
-  float focusZ = 0;        //
-  float focusDistance = 0; // m, |focus|
+  const PressureField* field = nullptr; // the transmitted field of the line
+  DepthPlanes planes;                   // its peak planes
+  float pitch = 0;                      // m
+  float lineOrigin = 0;                 // m
+  float nbElements = 1;                 // as a float, for the amplitude share
+  float soundSpeed = 0;                 // m/s
+  float focusX = 0;                     // m, transmit focus (virtual source when behind the probe)
+  float focusY = 0;                     // m
+  float focusZ = 0;                     // m
+  float focusDistance = 0;              // m, |focus|
 };
 
 EchoGeometry echoGeometry(const LineSynthesis& input, std::int32_t line) {
