@@ -7,7 +7,6 @@
 #include "config/OptionSuggestion.h"
 
 namespace echo {
-namespace {
 
 const OptionSpec* findOption(const char* argument, std::span<const OptionSpec> known,
                              bool ignoreCase) {
@@ -21,15 +20,21 @@ const OptionSpec* findOption(const char* argument, std::span<const OptionSpec> k
   return nullptr;
 }
 
-std::string notUnderstood(const char* argument, std::span<const OptionSpec> known) {
+std::string closestKnownOption(std::string_view argument, std::span<const OptionSpec> known) {
   std::vector<std::string> names;
   for (const OptionSpec& option : known) {
     names.emplace_back(option.name);
   }
+  return closestOption(argument, names);
+}
+
+namespace {
+
+std::string notUnderstood(const char* argument, std::span<const OptionSpec> known) {
   const bool looksLikeOption = argument[0] == '-';
   std::string line =
       std::string(looksLikeOption ? "Unknown option " : "Unexpected argument ") + argument;
-  const std::string closest = closestOption(argument, names);
+  const std::string closest = closestKnownOption(argument, known);
   if (!closest.empty()) {
     line += " (did you mean " + closest + "?)";
   } else if (!looksLikeOption) {

@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace echo {
 
@@ -19,6 +20,13 @@ struct OptionSpec {
 // value but stands last or is followed by another option (an argument
 // starting with "--"). Options are compared without regard to ASCII letter
 // case when `ignoreCase` is set.
+// The option named `argument`, or null when the program has none of that name.
+const OptionSpec* findOption(const char* argument, std::span<const OptionSpec> known,
+                             bool ignoreCase);
+
+// The known option closest to `argument` (see closestOption), "" when none is close.
+std::string closestKnownOption(std::string_view argument, std::span<const OptionSpec> known);
+
 std::string commandLineProblem(int argc, const char* const* argv, std::span<const OptionSpec> known,
                                bool ignoreCase);
 

@@ -5,23 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include <strings.h>
 
-#include "config/OptionSuggestion.h"
-
 namespace echo {
 namespace {
-
-const OptionSpec* findOption(std::span<const OptionSpec> table, const char* argument) {
-  for (const OptionSpec& option : table) {
-    if (strcasecmp(argument, option.name) == 0) {
-      return &option;
-    }
-  }
-  return nullptr;
-}
 
 std::string lowerCase(const char* text) {
   std::string lower(text);
@@ -37,11 +25,7 @@ void refuseUnknown(std::span<const OptionSpec> table, const char* program, const
                 program, program);
     return;
   }
-  std::vector<std::string> known;
-  for (const OptionSpec& option : table) {
-    known.emplace_back(option.name);
-  }
-  const std::string closest = closestOption(lowerCase(argument), known);
+  const std::string closest = closestKnownOption(lowerCase(argument), table);
   if (closest.empty()) {
     std::printf("Unknown option %s (%s --help lists the options)\n", argument, program);
   } else {
@@ -69,7 +53,7 @@ OptionsVerdict readProgramOptions(int argc, char** argv, std::span<const OptionS
     }
   }
   for (int i = 1; i < argc; ++i) {
-    const OptionSpec* option = findOption(table, argv[i]);
+    const OptionSpec* option = findOption(argv[i], table, true);
     if (option == nullptr) {
       refuseUnknown(table, program, argv[i]);
       return OptionsVerdict::refused;

@@ -6,13 +6,9 @@
 #include <string>
 #include <utility>
 
-namespace echo {
+#include "config/OptionCheck.h"
 
-// One option of a program's command line.
-struct OptionSpec {
-  const char* name; // "--name", matched without regard to ASCII case
-  bool takesValue;  // the next argument is its value
-};
+namespace echo {
 
 enum class OptionsVerdict {
   run,     // every argument understood
@@ -21,7 +17,7 @@ enum class OptionsVerdict {
 };
 
 // The options found on a command line. For an option given twice the first
-// occurrence counts, as for the spec-defined lookups.
+// occurrence counts, as in the simulator's own option lookups.
 class ProgramOptions {
 public:
   bool has(const char* name) const { return values_.count(name) != 0; }
@@ -33,7 +29,8 @@ private:
   std::map<std::string, std::string> values_;
 };
 
-// Reads every argument after the program name against the table. Refused,
+// Reads every argument after the program name against the table, whose names
+// match without regard to ASCII case. Refused,
 // with one line and before anything else happens: an unknown option (with
 // the closest known option when there is one), an argument that is not an
 // option, and an option without its value (missing, or another "--" option
