@@ -22,6 +22,7 @@
 
 #include <fftw3.h>
 
+#include "bench/BenchmarkField.h"
 #include "bench/ThreadComparison.h"
 #include "propagation/FftwArray.h"
 #include "propagation/FftwPlan.h"
@@ -30,11 +31,10 @@
 namespace echo {
 namespace {
 
-constexpr std::int32_t kNbX = 128;
-constexpr std::int32_t kNbY = 64;
-constexpr std::int32_t kNbT = 512;
+using bench::kNbT;
+using bench::kNbX;
+using bench::kNbY;
 constexpr std::int32_t kNbF = kNbT / 2 + 1;
-constexpr float kDz = 1e-4f;
 // March planes added to the longer of the two runs whose difference is the step.
 constexpr std::int32_t kExtraPlanes = 24;
 
@@ -51,30 +51,9 @@ double secondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// A 64-element linear array, 0.3 mm pitch, 5 mm high, focused at 30 mm with a
-// 40 mm elevation lens, a 3-cycle 3 MHz pulse of 1 MPa sampled at 40 MHz, in
-// an attenuating nonlinear medium; the peaks are resampled onto a two-plane
-// Space grid (spatial-impulse-response mode: nothing is stored or written).
-void configure(test::PropagationCase& c, std::int32_t nbPlanes) {
-  const float zMax = kDz * static_cast<float>(nbPlanes - 1);
-  c.setGrid(kNbX, kNbY, kNbT, kDz, zMax);
-  c.setAperture(64, 3e-4f, 5e-3f);
-  c.setFocus(0.03f, 0.04f);
-  c.setBurst(3e6f, 40e6f, 3, 1, 1e6f);
-  c.setAttenuation(0.5f, 1.1f);
-  c.setBeta(3.5f);
-  c.options.reconstructionDas = false;
-  c.space.nbZ = 2;
-  c.space.zAxis = {0.0f, zMax};
-  c.space.xAxis.resize(kNbX);
-  for (std::int32_t i = 0; i < kNbX; ++i) {
-    c.space.xAxis[static_cast<std::size_t>(i)] = (static_cast<float>(i) - 63.5f) * 3e-4f;
-  }
-}
-
 double runSeconds(bool svea, std::int32_t nbPlanes) {
   test::PropagationCase c;
-  configure(c, nbPlanes);
+  bench::configureBenchmarkField(c, nbPlanes);
   const Clock::time_point start = Clock::now();
   if (c.run(svea) != kSuccess) {
     std::abort();
@@ -189,7 +168,7 @@ void peakMemory(benchmark::State& state, bool svea) {
     baseline = childPeakBytes([] {});
     peak = childPeakBytes([&] {
       test::PropagationCase c;
-      configure(c, 3);
+      bench::configureBenchmarkField(c, 3);
       c.options.doOneWayField = true;
       c.field.filePath = directory + "/field.bin";
       if (c.run(svea) != kSuccess) {
@@ -221,7 +200,7 @@ constexpr std::int32_t kShortPlanes = 3;
 constexpr std::int32_t kLongPlanes = 27;
 
 void configureFreeFieldCase(test::PropagationCase& c, std::int32_t nbPlanes, bool freeField) {
-  configure(c, nbPlanes);
+  bench::configureBenchmarkField(c, nbPlanes);
   c.setFocus(0.05f, 0.04f);
   c.setBurst(1e6f, 40e6f, 3, 1, 1e6f);
   c.options.freeField = freeField;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bench/BenchmarkField.h"
 #include "bench/ThreadComparison.h"
-#include "tests/propagation/PropagationSetup.h"
 
 namespace echo {
 namespace {
@@ -20,27 +20,11 @@ constexpr std::int32_t kFullPlanes = 701;
 constexpr std::int32_t kShortPlanes = 3;
 constexpr std::int32_t kLongPlanes = 33;
 
-// A 64-element linear array of 0.3 mm pitch and 5 mm height focused at 30 mm
-// (40 mm in elevation), a 3-cycle 3 MHz burst of 1 MPa sampled at 40 MHz, an
-// attenuating medium with beta = 3.5; peaks resampled onto a two-plane grid,
-// nothing stored or written.
+// Wall time of the benchmark field over `nbPlanes` planes on `nbThreads` threads.
 double fieldSeconds(std::int32_t nbThreads, std::int32_t nbPlanes) {
-  constexpr float kStep = 1e-4f;
-  const float depth = kStep * static_cast<float>(nbPlanes - 1);
   test::PropagationCase field;
-  field.setGrid(128, 64, 512, kStep, depth);
-  field.setAperture(64, 3e-4f, 5e-3f);
-  field.setFocus(0.03f, 0.04f);
-  field.setBurst(3e6f, 40e6f, 3, 1, 1e6f);
-  field.setAttenuation(0.5f, 1.1f);
-  field.setBeta(3.5f);
-  field.options.reconstructionDas = false;
+  bench::configureBenchmarkField(field, nbPlanes);
   field.options.nbThreads = nbThreads;
-  field.space.nbZ = 2;
-  field.space.zAxis = {0.0f, depth};
-  for (std::int32_t i = 0; i < field.space.nbX; ++i) {
-    field.space.xAxis.push_back(static_cast<float>(2 * i - 127) * 1.5e-4f);
-  }
   const auto start = std::chrono::steady_clock::now();
   if (field.run(false) != kSuccess) {
     std::abort();
