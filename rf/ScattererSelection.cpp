@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <vector>
 
 #include "config/MessageLog.h"
 #include "config/Probe.h"
@@ -71,8 +72,12 @@ bool anySelectedAudible(const Scatterers& scatterers, const Space& space) {
 // most often from positions written in millimetres: say so, with the extents.
 void reportEmptyLine(const Scatterers& scatterers, const Space& space, float lineOrigin,
                      std::int32_t line) {
-  const auto count = static_cast<std::size_t>(scatterers.count);
-  const auto [low, high] = std::minmax_element(scatterers.x.begin(), scatterers.x.begin() + count);
+  // A curved-array line works on the set turned into its frame, where silenced
+  // reflectors are parked aside: the extent the user gave is the unturned one.
+  const std::vector<float>& x =
+      scatterers.unrotatedX.empty() ? scatterers.x : scatterers.unrotatedX;
+  const std::size_t count = std::min(static_cast<std::size_t>(scatterers.count), x.size());
+  const auto [low, high] = std::minmax_element(x.begin(), x.begin() + count);
   const double mm = 1000.0;
   const float left = lineOrigin + space.xAxis[0];
   const float right = lineOrigin + space.xAxis[static_cast<std::size_t>(space.nbX - 1)];

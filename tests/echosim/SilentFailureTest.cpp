@@ -92,6 +92,11 @@ TEST_F(EchosimSilentFailure, ScatterersOutsideTheLineAreReported) {
       << run.output;
   EXPECT_NE(run.output.find("(scatterer positions are in metres)"), std::string::npos);
 
+  // A curved array names the positions as given, not as turned into its line's frame.
+  EXPECT_NE(runLine("--sectorial 40")
+                .output.find("No scatterer under line 1: the 2 scatterers lie at x 0 to 1500 mm"),
+            std::string::npos);
+
   // Scatterers under the line give no such message.
   SmallSimulation::writeScatterers(dir.file("scat.bin"), {0.0f}, {12e-3f});
   EXPECT_EQ(runLine().output.find("No scatterer under line"), std::string::npos);
